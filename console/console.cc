@@ -1,0 +1,117 @@
+#include "console/console.h"
+
+#include <charconv>
+#include <limits>
+
+namespace console {
+namespace {
+
+constexpr std::string_view kBellLine = "\a\n";
+// Enough for -2147483648.
+constexpr std::size_t kMaxNumberLength = 11;
+constexpr std::uint32_t kMaxMagnitude = 2147483647U;
+constexpr std::uint32_t kMinMagnitude = 2147483648U;
+
+constexpr bool is_white_space(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' ||
+         byte == '\f' || byte == '\r';
+}
+
+constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
+
+}  // namespace
+
+Console::Console(InputSource& input, OutputSink& output, ColourControl* colours)
+    : input_(input), output_(output), colours_(colours) {
+  // The menu, the longest line, fits with room to spare.
+  line_.reserve(256);
+}
+
+void Console::set_console_colours() {
+  if (colours_ != nullptr) emit(colours_->set_colours());
+}
+
+void Console::restore_console_colours() {
+  if (colours_ != nullptr) emit(colours_->restore_colours());
+}
+
+void Console::ring_bell() { emit(kBellLine); }
+
+void Console::append(std::int32_t number) {
+  std::array<char, kMaxNumberLength> digits{};
+  const auto result =
+      std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  line_.append(digits.data(), result.ptr);
+}
+
+void Console::emit(std::string_view bytes) {
+  // After one failed write the rest would only be lost too, or worse,
+  // arrive with a gap; so nothing more is written.
+  if (output_failed_ || bytes.empty()) return;
+  if (!output_.write(bytes)) output_failed_ = true;
+}
+
+bool Console::peek(char& byte) {
+  if (next_ == end_) {
+    next_ = 0;
+    end_ = input_.read(buffer_.data(), buffer_.size());
+    if (end_ == 0) return false;
+  }
+  byte = buffer_[next_];
+  return true;
+}
+
+std::int32_t Console::read_choice() {
+  if (input_failed_) return 0;
+  // Every line was written whole when it was said, so nothing waits to be
+  // flushed before the player answers.
+
+  char byte = 0;
+  for (;;) {
+    if (!peek(byte)) {
+      input_failed_ = true;
+      return 0;
+    }
+    if (!is_white_space(byte)) break;
+    ++next_;
+  }
+
+  const bool negative = byte == '-';
+  if (byte == '-' || byte == '+') ++next_;
+  const std::uint32_t limit = negative ? kMinMagnitude : kMaxMagnitude;
+
+  // The digits are consumed however many there are; the value saturates at
+  // the limit, so memory and time stay bounded by the reply's length alone.
+  std::uint32_t magnitude = 0;
+  bool any_digit = false;
+  bool out_of_range = false;
+  bool ended = false;
+  for (;;) {
+    if (!peek(byte)) {
+      ended = true;
+      break;
+    }
+    if (!is_digit(byte)) break;
+    ++next_;
+    any_digit = true;
+    const auto digit = static_cast<std::uint32_t>(byte - '0');
+    if (out_of_range || magnitude > (limit - digit) / 10U) {
+      out_of_range = true;
+    } else {
+      magnitude = magnitude * 10U + digit;
+    }
+  }
+
+  if (!any_digit || ended || out_of_range) input_failed_ = true;
+  if (!any_digit) return 0;
+  if (out_of_range) {
+    return negative ? std::numeric_limits<std::int32_t>::min()
+                    : std::numeric_limits<std::int32_t>::max();
+  }
+  // Conversion to a signed type wraps modulo 2^32, so 2147483648 negated
+  // lands exactly on the most negative value.
+  return negative ? static_cast<std::int32_t>(0U - magnitude)
+                  : static_cast<std::int32_t>(magnitude);
+}
+
+}  // namespace console

@@ -1,0 +1,112 @@
+// The console dialogue: every line the game writes and every reply it reads
+// pass through one Console, which sits over an input source and an output
+// sink so that tests can put memory in place of the process's streams.
+#ifndef RACING_CONSOLE_CONSOLE_H_
+#define RACING_CONSOLE_CONSOLE_H_
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+/// Where the replies come from.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  /// Reads up to `size` bytes into `buffer`; 0 means input has ended or
+  /// cannot be read any more.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+/// Where the lines go.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  /// Writes all of `bytes` at once; false when they could not all be written.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+/// How the console gets the game's colours, bright white on green; what
+/// that takes differs from one platform to the next.
+class ColourControl {
+ public:
+  virtual ~ColourControl() = default;
+  /// Sets the colours where the platform can; returns the bytes, if any,
+  /// to write before the first line.
+  virtual std::string_view set_colours() = 0;
+  /// Returns the bytes, if any, to write after the last line so that the
+  /// console is left as the player had it.
+  virtual std::string_view restore_colours() = 0;
+};
+
+/// One piece of a line: a text, or a signed 32-bit whole number.
+template <typename T>
+concept LinePiece = std::convertible_to<const T&, std::string_view> ||
+                    std::same_as<T, std::int32_t>;
+
+/// The game's only way in and out.
+class Console {
+ public:
+  /// Reads replies from `input` and writes lines to `output`; `colours`
+  /// may be null where no colours are wanted.
+  Console(InputSource& input, OutputSink& output,
+          ColourControl* colours = nullptr);
+
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  /// Gives the console the game's colours; called once, before any line.
+  void set_console_colours();
+
+  /// Undoes what `set_console_colours` did, where the platform needs it;
+  /// called once, after the last line.
+  void restore_console_colours();
+
+  /// Writes `pieces` in order, numbers in plain decimal, then a line feed,
+  /// all in one write.
+  template <LinePiece... Pieces>
+  void say_line(const Pieces&... pieces) {
+    line_.clear();
+    (append(pieces), ...);
+    line_.push_back('\n');
+    emit(line_);
+  }
+
+  /// Writes the bell line: the BEL byte and a line feed.
+  void ring_bell();
+
+  /// Reads one reply as a signed 32-bit whole number; 0 and a sticky
+  /// failure when no number can be read, the nearest limit when it is
+  /// out of range.
+  std::int32_t read_choice();
+
+  /// True once a read has failed; never cleared.
+  [[nodiscard]] bool input_failed() const { return input_failed_; }
+
+ private:
+  void append(std::string_view text) { line_.append(text); }
+  void append(std::int32_t number);
+  void emit(std::string_view bytes);
+
+  /// The next byte without consuming it; false when input has ended.
+  bool peek(char& byte);
+
+  InputSource& input_;
+  OutputSink& output_;
+  ColourControl* colours_;
+  bool input_failed_ = false;
+  bool output_failed_ = false;
+  std::string line_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  // Big enough that a redirected file is read in few system calls.
+  std::array<char, 64 * 1024> buffer_{};
+};
+
+}  // namespace console
+
+#endif  // RACING_CONSOLE_CONSOLE_H_

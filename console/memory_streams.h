@@ -1,0 +1,76 @@
+// In-memory stand-ins for the process's streams, for tests, fuzzing and
+// benchmarks.
+#ifndef RACING_CONSOLE_MEMORY_STREAMS_H_
+#define RACING_CONSOLE_MEMORY_STREAMS_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+/// Hands out fixed bytes, at most `chunk` of them per read, as a pipe might.
+class MemoryInput final : public InputSource {
+ public:
+  explicit MemoryInput(
+      std::string_view bytes,
+      std::size_t chunk = std::numeric_limits<std::size_t>::max())
+      : bytes_(bytes), chunk_(std::max<std::size_t>(chunk, 1)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    ++reads_;
+    const std::size_t count = std::min({size, chunk_, bytes_.size()});
+    bytes_.copy(buffer, count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+  /// The bytes not yet read.
+  [[nodiscard]] std::string_view rest() const { return bytes_; }
+  /// How many times `read` was called.
+  [[nodiscard]] std::size_t reads() const { return reads_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t chunk_;
+  std::size_t reads_ = 0;
+};
+
+/// Keeps every byte written; can be told to fail from a given write on.
+class MemoryOutput final : public OutputSink {
+ public:
+  explicit MemoryOutput(
+      std::size_t failing_write = std::numeric_limits<std::size_t>::max())
+      : failing_write_(failing_write) {}
+
+  bool write(std::string_view bytes) override {
+    if (writes_++ >= failing_write_) return false;
+    bytes_.append(bytes);
+    return true;
+  }
+
+  /// Everything written so far.
+  [[nodiscard]] const std::string& bytes() const { return bytes_; }
+  /// How many times `write` was called, failed calls included.
+  [[nodiscard]] std::size_t writes() const { return writes_; }
+
+ private:
+  std::size_t failing_write_;
+  std::size_t writes_ = 0;
+  std::string bytes_;
+};
+
+/// Colours that show as visible markers, so tests can see where they go.
+class MarkerColours final : public ColourControl {
+ public:
+  std::string_view set_colours() override { return "<colours>"; }
+  std::string_view restore_colours() override { return "<restored>"; }
+};
+
+}  // namespace console
+
+#endif  // RACING_CONSOLE_MEMORY_STREAMS_H_
