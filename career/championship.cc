@@ -1,5 +1,6 @@
 #include "career/championship.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -34,10 +35,9 @@ constexpr std::uint32_t kChampionshipBonus = 2500;
 }  // namespace
 
 bool championship_won(UpgradeSet owned) {
-  for (const UpgradeOffer& offer : kCatalogue) {
-    if (!owned.has(offer.upgrade)) return false;
-  }
-  return true;
+  return std::ranges::all_of(kCatalogue, [owned](const UpgradeOffer& offer) {
+    return owned.has(offer.upgrade);
+  });
 }
 
 std::int32_t final_score(std::int32_t level_number, bool won) {

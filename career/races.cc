@@ -66,8 +66,7 @@ void shop_exchange(console::Console& console, CareerState& career,
   }
 }
 
-void run_race(console::Console& console, CareerState& career,
-              int race_number) {
+void run_race(console::Console& console, CareerState& career, int race_number) {
   const std::optional<TrackRow> track = track_for(race_number);
   if (!track) return;
   const RaceShop& shop = kRaceShops[static_cast<std::size_t>(race_number - 1)];
@@ -79,8 +78,7 @@ void run_race(console::Console& console, CareerState& career,
   shop_exchange(console, career, shop.hints ? lines : lines.last(1),
                 lines.first(shop.hints ? 1 : 0), shop.repeat_from);
 
-  const PrizeRow& prize =
-      prize_for(place_for(*track, career.upgrades_owned));
+  const PrizeRow& prize = prize_for(place_for(*track, career.upgrades_owned));
   console.say_line(prize.result_line);
   career.funds += prize.prize;
   say_funds_line(console, career);

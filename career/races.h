@@ -23,8 +23,7 @@ void shop_exchange(console::Console& console, CareerState& career,
 
 /// Plays race `race_number`, 1 to 4: the purchase, the place, the prize and
 /// the funds line. Any other number has no track and plays nothing.
-void run_race(console::Console& console, CareerState& career,
-              int race_number);
+void run_race(console::Console& console, CareerState& career, int race_number);
 
 }  // namespace career
 

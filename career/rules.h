@@ -16,8 +16,8 @@ namespace career {
 struct UpgradeOffer {
   std::int32_t menu_number;
   Upgrade upgrade;
-  std::int32_t price;               // whole zl
-  std::string_view purchase_line;   // said once it is bought
+  std::int32_t price;              // whole zl
+  std::string_view purchase_line;  // said once it is bought
 };
 
 inline constexpr std::array<UpgradeOffer, 4> kCatalogue{{
@@ -72,7 +72,8 @@ constexpr bool catalogue_is_in_menu_order() {
   for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
     if (kCatalogue[i].menu_number != static_cast<std::int32_t>(i) + 1 ||
         static_cast<std::int32_t>(kCatalogue[i].upgrade) !=
-            kCatalogue[i].menu_number || kCatalogue[i].price <= 0) {
+            kCatalogue[i].menu_number ||
+        kCatalogue[i].price <= 0) {
       return false;
     }
   }

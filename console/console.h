@@ -46,7 +46,7 @@ class ColourControl {
 /// One piece of a line: a text, or a signed 32-bit whole number.
 template <typename T>
 concept LinePiece = std::convertible_to<const T&, std::string_view> ||
-                    std::same_as<T, std::int32_t>;
+    std::same_as<T, std::int32_t>;
 
 /// The game's only way in and out.
 class Console {
@@ -56,8 +56,12 @@ class Console {
   Console(InputSource& input, OutputSink& output,
           ColourControl* colours = nullptr);
 
+  // It keeps the streams' state and a read-ahead buffer: one per stream.
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
+  Console(Console&&) = delete;
+  Console& operator=(Console&&) = delete;
+  ~Console() = default;
 
   /// Gives the console the game's colours; called once, before any line.
   void set_console_colours();
@@ -104,7 +108,7 @@ class Console {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   // Big enough that a redirected file is read in few system calls.
-  std::array<char, 64 * 1024> buffer_{};
+  std::array<char, std::size_t{64} * 1024> buffer_{};
 };
 
 }  // namespace console

@@ -13,7 +13,8 @@
 
 namespace console {
 
-/// Hands out fixed bytes, at most `chunk` of them per read, as a pipe might.
+/// Hands out a copy of fixed bytes, at most `chunk` of them per read, as a
+/// pipe might.
 class MemoryInput final : public InputSource {
  public:
   explicit MemoryInput(
@@ -23,19 +24,21 @@ class MemoryInput final : public InputSource {
 
   std::size_t read(char* buffer, std::size_t size) override {
     ++reads_;
-    const std::size_t count = std::min({size, chunk_, bytes_.size()});
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
+    const std::size_t count = rest().copy(buffer, std::min(size, chunk_));
+    next_ += count;
     return count;
   }
 
   /// The bytes not yet read.
-  [[nodiscard]] std::string_view rest() const { return bytes_; }
+  [[nodiscard]] std::string_view rest() const {
+    return std::string_view(bytes_).substr(next_);
+  }
   /// How many times `read` was called.
   [[nodiscard]] std::size_t reads() const { return reads_; }
 
  private:
-  std::string_view bytes_;
+  std::string bytes_;
+  std::size_t next_ = 0;
   std::size_t chunk_;
   std::size_t reads_ = 0;
 };

@@ -18,7 +18,7 @@ constexpr std::string_view kResetColours = "\x1b[0m";
 StandardStreams::StandardStreams() {
   // A reader that goes away must not kill the game: the write fails instead,
   // and the game plays on to its end without writing.
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 std::size_t StandardStreams::read(char* buffer, std::size_t size) {

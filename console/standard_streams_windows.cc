@@ -28,8 +28,8 @@ std::size_t StandardStreams::read(char* buffer, std::size_t size) {
 
 bool StandardStreams::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto chunk = static_cast<unsigned>(
-        bytes.size() > INT_MAX ? INT_MAX : bytes.size());
+    const auto chunk =
+        static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
     const int count = ::_write(kStdout, bytes.data(), chunk);
     if (count <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(count));

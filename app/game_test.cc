@@ -1,0 +1,111 @@
+#include "app/game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "console/memory_streams.h"
+
+namespace app {
+namespace {
+
+using console::lines;
+using console::MemoryConsole;
+
+const std::string kLevelPrompt =
+    lines({"Wybierz poziom trudnosci: ", " 1.Bardzo latwy ", " 2.Latwy ",
+           " 3.Normalny ", " 4.Trudny"});
+constexpr std::string_view kBell = "\a";
+
+TEST(ChooseLevel, ConfirmsListedLevelsRingsAndShowsTheFunds) {
+  struct Case {
+    std::string_view reply;
+    std::int32_t level_number;
+    std::string after_prompt;
+    std::int32_t funds;
+  };
+  const std::vector<Case> cases = {
+      {"1\n", 1,
+       lines({"Wybralesz bardzo latwy poziom trudnosci. ", kBell,
+              "Masz do dyspozycji 4000"}),
+       4000},
+      {"2\n", 2,
+       lines({"Wybralesz latwy poziom trudnosci. ", kBell,
+              "Masz do dyspozycji 2500"}),
+       2500},
+      {"3\n", 3,
+       lines({"Wybralesz normalny poziom trudnosci. ", kBell,
+              "Masz do dyspozycji 2000"}),
+       2000},
+      {"4\n", 4,
+       lines({"Wybralesz trudny poziom trudnosci. ", kBell,
+              "Masz do dyspozycji 1000"}),
+       1000},
+      {"0\n", 0, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"5\n", 5, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"7\n", 7, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"-3\n", -3, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"trudny\n", 0, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"", 0, lines({kBell, "Masz do dyspozycji 1000"}), 1000},
+      {"99999999999\n", 2147483647, lines({kBell, "Masz do dyspozycji 1000"}),
+       1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("reply '") + std::string(c.reply) + "'");
+    MemoryConsole memory(c.reply);
+    const career::CareerState career = choose_level(memory.console);
+    EXPECT_EQ(memory.output.bytes(), kLevelPrompt + c.after_prompt);
+    EXPECT_EQ(career.level_number, c.level_number);
+    EXPECT_EQ(career.funds, c.funds);
+    EXPECT_EQ(career.upgrades_owned, career::UpgradeSet{});
+  }
+}
+
+TEST(SayWelcome, SaysTheCreditsAndTheGreeting) {
+  MemoryConsole memory("");
+  say_welcome(memory.console);
+  EXPECT_EQ(memory.output.bytes(),
+            lines({"Menedzer kierowcy wyscigowego - wersja 1.0",
+                   "Witaj w nowoczesnym menedzerze kierowcy wyscigowego.",
+                   "Bedziesz ulepszal pojazd swojego kierowcy z dostepnych "
+                   "funduszy i bedziesz bral pod uwage nastepna trase."}));
+}
+
+TEST(PlayGame, SetsTheColoursFirstAndRestoresThemLast) {
+  console::MemoryInput input("");
+  console::MemoryOutput output;
+  console::MarkerColours colours;
+  console::Console console(input, output, &colours);
+  play_game(console);
+  EXPECT_TRUE(output.bytes().starts_with(
+      "<colours>Menedzer kierowcy wyscigowego - wersja 1.0\n"));
+  EXPECT_TRUE(output.bytes().ends_with("Dziekuje za gre!\n<restored>"));
+}
+
+TEST(PlayGame, AFailedWriteStillLetsTheGameReadEveryReply) {
+  // Output fails at the first line; the replies must still be taken in
+  // order, so the game ends where it would have ended.
+  MemoryConsole memory("1 2 3 1 4 5 1 trailing", 1, 0);
+  play_game(memory.console);
+  EXPECT_EQ(memory.output.bytes(), "");
+  EXPECT_EQ(memory.output.writes(), 1U);
+  EXPECT_EQ(memory.input.rest(), "trailing");
+}
+
+TEST(PlayGame, EndsWithTheFarewellWhateverTheInput) {
+  for (const std::string_view replies :
+       {"", "x", "4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 5 5 5 5 5 2",
+        "-2147483648 1 1 1 1 1 1", "2147483647 2 3 1 4 5 1"}) {
+    SCOPED_TRACE(replies);
+    MemoryConsole memory(replies);
+    play_game(memory.console);
+    EXPECT_TRUE(memory.output.bytes().ends_with("\nDziekuje za gre!\n"));
+  }
+}
+
+}  // namespace
+}  // namespace app

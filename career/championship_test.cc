@@ -1,0 +1,161 @@
+#include "career/championship.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory_console.h"
+
+namespace career {
+namespace {
+
+using console::lines;
+using console::MemoryConsole;
+using enum Upgrade;
+
+constexpr std::string_view kInvitation =
+    "Zostales zaproszony na zawody dla najlepszych kierowcow na swiecie. "
+    "Wpisowe kosztuje 1000zl. Trasa ma 15 zakretow, ma dlugosc 10km, jest "
+    "wyboista i blotnista.";
+constexpr std::string_view kMenu =
+    "Mozesz zakupic: \n 1.Kola - 1000zl \n 2.Silnik - 1000zl \n"
+    " 3.Sterownosc - 750zl \n 4.Zawieszenie - 1250zl \n 5.Nic";
+constexpr std::string_view kNothing = "Nic nie kupiles";
+constexpr std::string_view kNoMoney = "Nie masz na to pieniedzy.";
+constexpr std::string_view kBell = "\a";
+constexpr std::string_view kCongratulation =
+    "Gratulacje! Twoj kierowca zajal pierwsze miejsce!";
+constexpr std::string_view kStayedAway =
+    "Twoj kierowca nie wzial udzialu w zawodach.";
+constexpr std::string_view kFarewell = "Dziekuje za gre!";
+
+std::string question(std::int32_t funds) {
+  return "Masz " + std::to_string(funds) +
+         " pieniedzy. Czy chcesz wziasc udzial w zawodach? \n1.Tak\n2.Nie";
+}
+
+std::string score(std::int32_t value) {
+  return "Twoj wynik to " + std::to_string(value);
+}
+
+CareerState career_at(std::int32_t level, std::int32_t funds,
+                      std::initializer_list<Upgrade> owned) {
+  CareerState career{
+      .level_number = level, .funds = funds, .upgrades_owned = {}};
+  for (const Upgrade upgrade : owned) career.upgrades_owned.add(upgrade);
+  return career;
+}
+
+TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {
+  struct Row {
+    std::int32_t level;
+    std::int32_t not_won;
+    std::int32_t won;
+  };
+  const std::vector<Row> rows = {
+      {1, 1000, 3500},
+      {2, 2000, 4500},
+      {3, 3000, 5500},
+      {4, 4000, 6500},
+      {7, 7000, 9500},
+      {0, 0, 2500},
+      {-3, -3000, -500},
+      {2147483647, -1000, 1500},
+      {std::numeric_limits<std::int32_t>::min(), 0, 2500},
+      {2147483, 2147483000, -2147481796},
+      {-2147483, -2147483000, -2147480500},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(final_score(row.level, false), row.not_won) << row.level;
+    EXPECT_EQ(final_score(row.level, true), row.won) << row.level;
+  }
+}
+
+TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
+  EXPECT_TRUE(championship_won(
+      career_at(1, 0, {Wheels, Engine, Steering, Suspension}).upgrades_owned));
+  for (const Upgrade missing : {Wheels, Engine, Steering, Suspension}) {
+    UpgradeSet owned;
+    for (const Upgrade upgrade : {Wheels, Engine, Steering, Suspension}) {
+      if (upgrade != missing) owned.add(upgrade);
+    }
+    EXPECT_FALSE(championship_won(owned));
+  }
+  EXPECT_FALSE(championship_won(UpgradeSet{}));
+}
+
+TEST(RunChampionship, TheLastUpgradeBoughtThereWinsIt) {
+  MemoryConsole memory("4\n1\n");
+  CareerState career = career_at(4, 1250, {Engine, Wheels, Steering});
+  run_championship(memory.console, career);
+  EXPECT_EQ(
+      memory.output.bytes(),
+      lines({kInvitation, kMenu, "Lepsze zawieszenie zawsze sie przydaje.",
+             kBell, question(0), kCongratulation, score(6500), kFarewell}));
+}
+
+TEST(RunChampionship, ARefusalRepeatsTheFundsLineAndTheInvitation) {
+  MemoryConsole memory("4\n4\n3\n1\n");
+  CareerState career = career_at(4, 750, {Engine, Wheels});
+  run_championship(memory.console, career);
+  EXPECT_EQ(
+      memory.output.bytes(),
+      lines({kInvitation, kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation,
+             kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation, kMenu,
+             "Twoj kierowca ma teraz wieksza sterownosc.", kBell, question(0),
+             score(4000), kFarewell}));
+}
+
+TEST(RunChampionship, AllFourFromTheRacesWinWithNothingBought) {
+  for (const std::string_view menu_reply : {"0", "5", "6", "-1"}) {
+    SCOPED_TRACE(menu_reply);
+    MemoryConsole memory(std::string(menu_reply) + " 1\n");
+    CareerState career =
+        career_at(2, 1500, {Wheels, Engine, Steering, Suspension});
+    run_championship(memory.console, career);
+    EXPECT_EQ(memory.output.bytes(),
+              lines({kInvitation, kMenu, kNothing, question(1500),
+                     kCongratulation, score(4500), kFarewell}));
+  }
+}
+
+TEST(RunChampionship, AnUpgradeOwnedAlreadyIsPaidForAndDoesNotWin) {
+  MemoryConsole memory("2 1\n");
+  CareerState career = career_at(3, 1200, {Engine, Wheels, Steering});
+  run_championship(memory.console, career);
+  EXPECT_EQ(memory.output.bytes(),
+            lines({kInvitation, kMenu, "Kupiles silniejszy silnik.", kBell,
+                   question(200), score(3000), kFarewell}));
+}
+
+TEST(RunChampionship, AnyAnswerButOneMeansTheDriverStaysAway) {
+  // "x" cannot be read and "" ends the input: both count as 0.
+  for (const std::string_view answer : {"2", "0", "7", "-1", "x", ""}) {
+    SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
+    MemoryConsole memory("5 " + std::string(answer));
+    CareerState career =
+        career_at(4, 1000, {Wheels, Engine, Steering, Suspension});
+    run_championship(memory.console, career);
+    EXPECT_EQ(memory.output.bytes(),
+              lines({kInvitation, kMenu, kNothing, question(1000), kStayedAway,
+                     score(4000), kFarewell}));
+  }
+}
+
+TEST(RunChampionship, ScoreIgnoresTheFunds) {
+  for (const std::int32_t funds : {0, 999, 6000}) {
+    MemoryConsole memory("5 1\n");
+    CareerState career = career_at(7, funds, {Engine});
+    run_championship(memory.console, career);
+    EXPECT_NE(memory.output.bytes().find(score(7000) + "\n"), std::string::npos)
+        << funds;
+  }
+}
+
+}  // namespace
+}  // namespace career
