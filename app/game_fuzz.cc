@@ -1,0 +1,81 @@
+// Fuzzes one whole game in memory on any bytes: it must always reach the
+// farewell line, write only the game's kind of bytes, never show funds below
+// zero, and take no more replies than the input holds plus one game's
+// prompts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/game.h"
+#include "console/memory_console.h"
+
+namespace {
+
+// The prompts that read a reply even when every reply is refused or empty:
+// the level, one per race, the championship's menu and its question.
+constexpr std::size_t kFixedPrompts = 7;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool is_space(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' ||
+         byte == '\f' || byte == '\r';
+}
+
+// Runs of bytes that are not white space: each is at most one reply.
+std::size_t count_replies(std::string_view bytes) {
+  std::size_t replies = 0;
+  bool in_reply = false;
+  for (const char byte : bytes) {
+    if (!is_space(byte) && !in_reply) ++replies;
+    in_reply = !is_space(byte);
+  }
+  return replies;
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++found;
+  }
+  return found;
+}
+
+// Every amount the game shows after "Masz " is the funds; none is negative.
+void check_funds_shown(std::string_view output) {
+  for (std::size_t at = output.find("Masz "); at != std::string_view::npos;
+       at = output.find("Masz ", at + 1)) {
+    std::string_view rest = output.substr(at + 5);
+    if (rest.starts_with("do dyspozycji ")) rest.remove_prefix(14);
+    check(!rest.empty() && rest[0] >= '0' && rest[0] <= '9');
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view replies(reinterpret_cast<const char*>(data), size);
+  console::MemoryConsole memory(replies);
+  app::play_game(memory.console);
+  const std::string& output = memory.output.bytes();
+
+  check(output.ends_with("\nDziekuje za gre!\n"));
+  check(count(output, "Dziekuje za gre!") == 1);
+  for (const char byte : output) {
+    check((byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\a');
+  }
+  check_funds_shown(output);
+
+  // Every read follows a menu, the level prompt or the question.
+  const std::size_t reads = count(output, " 5.Nic\n") +
+                            count(output, " 4.Trudny\n") +
+                            count(output, "\n2.Nie\n");
+  check(reads <= count_replies(replies) + kFixedPrompts);
+  return 0;
+}
