@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Plays the built game under one hostile condition and checks that it still
+# ends normally, with exit status 0, having read its replies to the end.
+#   check_faults.sh CASE GAME TRANSCRIPTS_DIR
+# CASE is one of: stdout-closed, reader-exits, dev-full, stdin-closed,
+# stdin-dev-null, huge-number, huge-white-space, million-refusals, valgrind.
+set -uo pipefail
+case_name=$1 game=$2 transcripts=$3
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "repro: bash $0 $case_name '$game' '$transcripts'"
+  exit 1
+}
+
+expect_status_0() {  # STATUS WHAT
+  [ "$1" -eq 0 ] || fail "$2 ended with status $1 (above 128: killed by signal $(($1 - 128)))"
+}
+
+expect_quiet_stderr() {
+  [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(head -c 300 "$work/stderr")"
+}
+
+# The replies of won_level1, each followed by more white space than one read
+# of the game takes, and a marker far behind the last: a game that stops
+# reading early leaves replies unread before the marker.
+spread_replies() {
+  local reply
+  for reply in 1 2 3 1 4 5 1; do
+    printf '%s' "$reply"
+    head -c 100000 /dev/zero | tr '\0' ' '
+  done
+  head -c 200000 /dev/zero | tr '\0' '\n'
+  printf 'MARKER'
+}
+
+# Peak resident memory of a game reading INPUT, in KiB.
+peak_kib() {  # INPUT
+  /usr/bin/time -f '%M' -o "$work/peak" "$game" <"$1" >/dev/null 2>"$work/stderr"
+  expect_status_0 $? "the game"
+  cat "$work/peak"
+}
+
+# Plays INPUT, compares the whole output with GOLDEN, and checks that memory
+# did not grow with the input beyond what one small game takes.
+expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
+  "$game" <"$1" >"$work/stdout" 2>"$work/stderr"
+  expect_status_0 $? "the game"
+  expect_quiet_stderr
+  cmp -s "$2" "$work/stdout" || fail "output differs from $2"
+  local small big
+  small=$(peak_kib "$3") big=$(peak_kib "$1")
+  [ $((big - small)) -le 256 ] ||
+    fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes"
+}
+
+case $case_name in
+  stdout-closed)
+    # Standard input is a file shared with a cat that prints what the game
+    # left unread: nothing but white space and the marker.
+    spread_replies >"$work/spread"
+    { "$game" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
+    expect_status_0 "$(cat "$work/status")" "the game"
+    expect_quiet_stderr
+    [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
+      fail "the game stopped reading before its last reply"
+    ;;
+
+  reader-exits)
+    # The reader takes the first line and goes; only then do the replies
+    # arrive, so the game meets the closed pipe on its very next line.
+    spread_replies >"$work/spread"
+    mkfifo "$work/out" "$work/in"
+    { IFS= read -r first <"$work/out"; printf '%s\n' "$first" >"$work/first"; : >"$work/gone"; } &
+    # Everything up to the last reply, which is 1 byte after 6 of 100001:
+    # a game that stopped reading earlier leaves the writer facing a pipe
+    # with no reader and more than the pipe holds still to write.
+    { while [ ! -e "$work/gone" ]; do sleep 0.01; done
+      head -c 600007 "$work/spread"; echo $? >"$work/writer"; } >"$work/in" &
+    "$game" <"$work/in" >"$work/out" 2>"$work/stderr"
+    status=$?
+    wait
+    expect_status_0 "$status" "the game"
+    expect_quiet_stderr
+    [ "$(cat "$work/first")" = "Menedzer kierowcy wyscigowego - wersja 1.0" ] ||
+      fail "the reader did not get the first line"
+    [ "$(cat "$work/writer")" = 0 ] || fail "the game stopped reading before its last reply"
+    ;;
+
+  dev-full)
+    "$game" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
+    expect_status_0 $? "the game"
+    expect_quiet_stderr
+    ;;
+
+  stdin-closed | stdin-dev-null)
+    if [ "$case_name" = stdin-closed ]; then
+      "$game" <&- >"$work/stdout" 2>"$work/stderr"
+    else
+      "$game" </dev/null >"$work/stdout" 2>"$work/stderr"
+    fi
+    expect_status_0 $? "the game"
+    expect_quiet_stderr
+    cmp -s "$transcripts/empty_input.out" "$work/stdout" ||
+      fail "the game without input did not play every reply as 0"
+    ;;
+
+  huge-number)
+    { head -c 50000000 /dev/zero | tr '\0' '9'; printf '\n1\n2\n'; } >"$work/input"
+    expect_golden_in_bounded_memory "$work/input" "$transcripts/level_out_of_range.out" \
+      "$transcripts/level_out_of_range.in"
+    ;;
+
+  huge-white-space)
+    { head -c 50000000 /dev/zero | tr '\0' ' '; printf '4'; } >"$work/input"
+    expect_golden_in_bounded_memory "$work/input" "$transcripts/level4_then_input_ends.out" \
+      "$transcripts/level4_then_input_ends.in"
+    ;;
+
+  million-refusals)
+    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: the
+    # no-money line and race 1's nine opening lines again. The game without
+    # refusals has 67 lines.
+    { echo 4; yes 4 | head -n 1000000; } >"$work/input"
+    "$game" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
+    expect_status_0 "${PIPESTATUS[0]}" "the game"
+    expect_quiet_stderr
+    { read -r lines; IFS= read -r last; } <"$work/summary"
+    [ "$lines" -eq 10000067 ] || fail "$lines lines, expected 10000067"
+    [ "$last" = "Dziekuje za gre!" ] || fail "the last line is '$last', not the farewell"
+    ;;
+
+  valgrind)
+    valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+      --errors-for-leak-kinds=all "$game" <"$transcripts/won_level1.in" \
+      >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 0 ] || fail "valgrind reports: $(cat "$work/stderr")"
+    expect_quiet_stderr
+    cmp -s "$transcripts/won_level1.out" "$work/stdout" || fail "output differs under valgrind"
+    ;;
+
+  *)
+    echo "check_faults.sh: no case $case_name" >&2
+    exit 2
+    ;;
+esac
+exit 0
