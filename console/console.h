@@ -107,8 +107,11 @@ class Console {
   std::string line_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
-  // Big enough that a redirected file is read in few system calls.
-  std::array<char, std::size_t{64} * 1024> buffer_{};
+  // Big enough that a redirected file is read in few system calls; left
+  // uninitialised, since only bytes that were read are ever looked at, so a
+  // short game touches one page of it.
+  std::array<char, std::size_t{64} * 1024>
+      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
 };
 
 }  // namespace console

@@ -123,7 +123,7 @@ case $case_name in
     # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: the
     # no-money line and race 1's nine opening lines again. The game without
     # refusals has 67 lines.
-    { echo 4; yes 4 | head -n 1000000; } >"$work/input"
+    awk 'BEGIN { for (i = 0; i <= 1000000; i++) print 4 }' >"$work/input"
     "$game" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
     expect_status_0 "${PIPESTATUS[0]}" "the game"
     expect_quiet_stderr
