@@ -21,18 +21,15 @@ void check(bool holds) {
   if (!holds) std::abort();
 }
 
-bool is_space(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' ||
-         byte == '\f' || byte == '\r';
-}
-
-// Runs of bytes that are not white space: each is at most one reply.
+// Each reply read is one run of digits ("4+4" holds two), so the runs bound
+// the replies that the input holds.
 std::size_t count_replies(std::string_view bytes) {
   std::size_t replies = 0;
-  bool in_reply = false;
+  bool in_digits = false;
   for (const char byte : bytes) {
-    if (!is_space(byte) && !in_reply) ++replies;
-    in_reply = !is_space(byte);
+    const bool digit = byte >= '0' && byte <= '9';
+    if (digit && !in_digits) ++replies;
+    in_digits = digit;
   }
   return replies;
 }
@@ -60,6 +57,8 @@ void check_funds_shown(std::string_view output) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  // libFuzzer hands over bytes; the game reads chars.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   const std::string_view replies(reinterpret_cast<const char*>(data), size);
   console::MemoryConsole memory(replies);
   app::play_game(memory.console);

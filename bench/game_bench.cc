@@ -30,7 +30,7 @@ void read_choice_throughput(benchmark::State& state) {
   constexpr int kReplies = 100'000;
   std::string replies;
   for (int i = 0; i < kReplies; ++i) replies += "-1234567\t";
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     ViewInput input(replies);
     console::MemoryOutput output;
     console::Console console(input, output);
@@ -54,7 +54,7 @@ class NullOutput final : public console::OutputSink {
 
 void whole_game(benchmark::State& state) {
   const std::string_view replies = "1\n2\n3\n1\n4\n5\n1\n";
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     ViewInput input(replies);
     NullOutput output;
     console::Console console(input, output);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "career/shop_test_support.h"
 #include "console/memory_console.h"
 
 namespace career {
@@ -16,18 +17,13 @@ namespace {
 
 using console::lines;
 using console::MemoryConsole;
+using namespace career::testing;
 using enum Upgrade;
 
 constexpr std::string_view kInvitation =
     "Zostales zaproszony na zawody dla najlepszych kierowcow na swiecie. "
     "Wpisowe kosztuje 1000zl. Trasa ma 15 zakretow, ma dlugosc 10km, jest "
     "wyboista i blotnista.";
-constexpr std::string_view kMenu =
-    "Mozesz zakupic: \n 1.Kola - 1000zl \n 2.Silnik - 1000zl \n"
-    " 3.Sterownosc - 750zl \n 4.Zawieszenie - 1250zl \n 5.Nic";
-constexpr std::string_view kNothing = "Nic nie kupiles";
-constexpr std::string_view kNoMoney = "Nie masz na to pieniedzy.";
-constexpr std::string_view kBell = "\a";
 constexpr std::string_view kCongratulation =
     "Gratulacje! Twoj kierowca zajal pierwsze miejsce!";
 constexpr std::string_view kStayedAway =
@@ -41,14 +37,6 @@ std::string question(std::int32_t funds) {
 
 std::string score(std::int32_t value) {
   return "Twoj wynik to " + std::to_string(value);
-}
-
-CareerState career_at(std::int32_t level, std::int32_t funds,
-                      std::initializer_list<Upgrade> owned) {
-  CareerState career{
-      .level_number = level, .funds = funds, .upgrades_owned = {}};
-  for (const Upgrade upgrade : owned) career.upgrades_owned.add(upgrade);
-  return career;
 }
 
 TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {

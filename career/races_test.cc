@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "career/rules.h"
+#include "career/shop_test_support.h"
 #include "console/memory_console.h"
 
 namespace career {
@@ -15,6 +16,7 @@ namespace {
 
 using console::lines;
 using console::MemoryConsole;
+using namespace career::testing;
 
 constexpr std::string_view kHint =
     "Mozesz ulepszyc jedna rzecz przed jedna trase.";
@@ -26,12 +28,6 @@ constexpr std::array<std::string_view, 4> kTrack = {
     "Nastepna trasa ma 7 zakretow i ma dlugosc 7,5km. Jest ona posiana malymi "
     "gorkami i wzniesieniami.",
 };
-constexpr std::string_view kMenu =
-    "Mozesz zakupic: \n 1.Kola - 1000zl \n 2.Silnik - 1000zl \n"
-    " 3.Sterownosc - 750zl \n 4.Zawieszenie - 1250zl \n 5.Nic";
-constexpr std::string_view kNothing = "Nic nie kupiles";
-constexpr std::string_view kNoMoney = "Nie masz na to pieniedzy.";
-constexpr std::string_view kBell = "\a";
 constexpr std::string_view kWheelsBought =
     "Kupiles kola z lepsza przyczepnoscia.";
 constexpr std::string_view kEngineBought = "Kupiles silniejszy silnik.";
@@ -47,11 +43,10 @@ constexpr std::string_view kThird =
     "Twoj kierowca zajal trzecie miejsce w wyscigu. Otrzymales 250zl w "
     "nagrodzie.";
 
+// The races never look at the level.
 CareerState with_funds(std::int32_t funds,
                        std::initializer_list<Upgrade> owned = {}) {
-  CareerState career{.level_number = 4, .funds = funds, .upgrades_owned = {}};
-  for (const Upgrade upgrade : owned) career.upgrades_owned.add(upgrade);
-  return career;
+  return career_at(4, funds, owned);
 }
 
 TEST(RunRace, RefusalInRaceOneRepeatsTheWholeOpening) {

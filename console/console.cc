@@ -21,6 +21,8 @@ constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
+// The read-ahead buffer is left uninitialised on purpose; see its declaration.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 Console::Console(InputSource& input, OutputSink& output, ColourControl* colours)
     : input_(input), output_(output), colours_(colours) {
   // The menu, the longest line, fits with room to spare.

@@ -110,8 +110,7 @@ class Console {
   // Big enough that a redirected file is read in few system calls; left
   // uninitialised, since only bytes that were read are ever looked at, so a
   // short game touches one page of it.
-  std::array<char, std::size_t{64} * 1024>
-      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<char, std::size_t{64} * 1024> buffer_;
 };
 
 }  // namespace console

@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The first byte picks how the bytes arrive: 1 byte per read at the
   // slowest, so that read-ahead can be seen exactly.
   const std::size_t chunk = data[0] % 4 == 0 ? 1 : data[0];
+  // libFuzzer hands over bytes; the game reads chars.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
                                size - 1);
 
