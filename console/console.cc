@@ -25,7 +25,7 @@ constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 Console::Console(InputSource& input, OutputSink& output, ColourControl* colours)
     : input_(input), output_(output), colours_(colours) {
-  // The menu, the longest line, fits with room to spare.
+  // The longest line, the invitation, fits with room to spare.
   line_.reserve(256);
 }
 
