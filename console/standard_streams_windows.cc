@@ -1,6 +1,7 @@
 // Windows: the C runtime's descriptors stay in text mode, so a line feed
 // reaches the console as CR LF, CR LF typed reads as a line feed and Ctrl-Z
 // ends input; the colours come from the command interpreter's colour command.
+#include <fcntl.h>
 #include <io.h>
 
 #include <climits>
@@ -18,7 +19,12 @@ constexpr const char* kColourCommand = "Color 2f";
 
 }  // namespace
 
-StandardStreams::StandardStreams() = default;
+StandardStreams::StandardStreams() {
+  // Text mode is the C runtime's default; setting it says so, and holds even
+  // where a start-up option would have made the default binary.
+  static_cast<void>(::_setmode(kStdin, _O_TEXT));
+  static_cast<void>(::_setmode(kStdout, _O_TEXT));
+}
 
 std::size_t StandardStreams::read(char* buffer, std::size_t size) {
   const int count = ::_read(
