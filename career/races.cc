@@ -72,11 +72,12 @@ void run_race(console::Console& console, CareerState& career, int race_number) {
   const RaceShop& shop = kRaceShops[static_cast<std::size_t>(race_number - 1)];
 
   // Race 1 says the hint both before its track line and after the menu.
-  const std::array<std::string_view, 2> hint_and_track{kHintLine,
-                                                       track->track_line};
-  const std::span<const std::string_view> lines(hint_and_track);
-  shop_exchange(console, career, shop.hints ? lines : lines.last(1),
-                lines.first(shop.hints ? 1 : 0), shop.repeat_from);
+  const std::array<std::string_view, 2> hint_then_track{kHintLine,
+                                                        track->track_line};
+  const std::span<const std::string_view> both(hint_then_track);
+  const auto before_menu = shop.hints ? both : both.last(1);
+  const auto after_menu = shop.hints ? both.first(1) : both.first(0);
+  shop_exchange(console, career, before_menu, after_menu, shop.repeat_from);
 
   const PrizeRow& prize = prize_for(place_for(*track, career.upgrades_owned));
   console.say_line(prize.result_line);
