@@ -1,18 +1,41 @@
 #!/usr/bin/env bash
 # Plays the built game under one hostile condition and checks that it still
 # ends normally, with exit status 0, having read its replies to the end.
-#   check_faults.sh CASE GAME TRANSCRIPTS_DIR
+#   check_faults.sh [--crlf] [--launcher CMD] CASE GAME TRANSCRIPTS_DIR
 # CASE is one of: stdout-closed, reader-exits, dev-full, stdin-closed,
 # stdin-dev-null, huge-number, huge-white-space, million-refusals, valgrind.
+# --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
+# GAME through CMD (an emulator).
 set -uo pipefail
+options=("$@")
+crlf=0
+launcher=()
+while [ $# -gt 3 ]; do
+  case $1 in
+    --crlf) crlf=1; shift ;;
+    --launcher) read -r -a launcher <<<"$2"; shift 2 ;;
+    *) echo "check_faults.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
 case_name=$1 game=$2 transcripts=$3
+run=("${launcher[@]}" "$game")
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAIL ($case_name): $*"
-  echo "repro: bash $0 $case_name '$game' '$transcripts'"
+  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
   exit 1
+}
+
+# A golden transcript with the line ends the game writes.
+golden() {  # NAME
+  if [ "$crlf" = 1 ]; then
+    sed 's/$/\r/' "$transcripts/$1.out" >"$work/$1.golden"
+    echo "$work/$1.golden"
+  else
+    echo "$transcripts/$1.out"
+  fi
 }
 
 expect_status_0() {  # STATUS WHAT
@@ -38,7 +61,7 @@ spread_replies() {
 
 # Peak resident memory of a game reading INPUT, in KiB.
 peak_kib() {  # INPUT
-  /usr/bin/time -f '%M' -o "$work/peak" "$game" <"$1" >/dev/null 2>"$work/stderr"
+  /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$1" >/dev/null 2>"$work/stderr"
   expect_status_0 $? "the game"
   cat "$work/peak"
 }
@@ -46,10 +69,10 @@ peak_kib() {  # INPUT
 # Plays INPUT, compares the whole output with GOLDEN, and checks that memory
 # did not grow with the input beyond what one small game takes.
 expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
-  "$game" <"$1" >"$work/stdout" 2>"$work/stderr"
+  "${run[@]}" <"$1" >"$work/stdout" 2>"$work/stderr"
   expect_status_0 $? "the game"
   expect_quiet_stderr
-  cmp -s "$2" "$work/stdout" || fail "output differs from $2"
+  cmp -s "$(golden "$2")" "$work/stdout" || fail "output differs from $2"
   local small big
   small=$(peak_kib "$3") big=$(peak_kib "$1")
   [ $((big - small)) -le 256 ] ||
@@ -61,7 +84,7 @@ case $case_name in
     # Standard input is a file shared with a cat that prints what the game
     # left unread: nothing but white space and the marker.
     spread_replies >"$work/spread"
-    { "$game" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
+    { "${run[@]}" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
     expect_status_0 "$(cat "$work/status")" "the game"
     expect_quiet_stderr
     [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
@@ -79,43 +102,43 @@ case $case_name in
     # with no reader and more than the pipe holds still to write.
     { while [ ! -e "$work/gone" ]; do sleep 0.01; done
       head -c 600007 "$work/spread"; echo $? >"$work/writer"; } >"$work/in" &
-    "$game" <"$work/in" >"$work/out" 2>"$work/stderr"
+    "${run[@]}" <"$work/in" >"$work/out" 2>"$work/stderr"
     status=$?
     wait
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
-    [ "$(cat "$work/first")" = "Menedzer kierowcy wyscigowego - wersja 1.0" ] ||
+    [ "$(tr -d '\r' <"$work/first")" = "Menedzer kierowcy wyscigowego - wersja 1.0" ] ||
       fail "the reader did not get the first line"
     [ "$(cat "$work/writer")" = 0 ] || fail "the game stopped reading before its last reply"
     ;;
 
   dev-full)
-    "$game" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
+    "${run[@]}" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
     expect_status_0 $? "the game"
     expect_quiet_stderr
     ;;
 
   stdin-closed | stdin-dev-null)
     if [ "$case_name" = stdin-closed ]; then
-      "$game" <&- >"$work/stdout" 2>"$work/stderr"
+      "${run[@]}" <&- >"$work/stdout" 2>"$work/stderr"
     else
-      "$game" </dev/null >"$work/stdout" 2>"$work/stderr"
+      "${run[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
     fi
     expect_status_0 $? "the game"
     expect_quiet_stderr
-    cmp -s "$transcripts/empty_input.out" "$work/stdout" ||
+    cmp -s "$(golden empty_input)" "$work/stdout" ||
       fail "the game without input did not play every reply as 0"
     ;;
 
   huge-number)
     { head -c 50000000 /dev/zero | tr '\0' '9'; printf '\n1\n2\n'; } >"$work/input"
-    expect_golden_in_bounded_memory "$work/input" "$transcripts/level_out_of_range.out" \
+    expect_golden_in_bounded_memory "$work/input" level_out_of_range \
       "$transcripts/level_out_of_range.in"
     ;;
 
   huge-white-space)
     { head -c 50000000 /dev/zero | tr '\0' ' '; printf '4'; } >"$work/input"
-    expect_golden_in_bounded_memory "$work/input" "$transcripts/level4_then_input_ends.out" \
+    expect_golden_in_bounded_memory "$work/input" level4_then_input_ends \
       "$transcripts/level4_then_input_ends.in"
     ;;
 
@@ -124,22 +147,22 @@ case $case_name in
     # no-money line and race 1's nine opening lines again. The game without
     # refusals has 67 lines.
     awk 'BEGIN { for (i = 0; i <= 1000000; i++) print 4 }' >"$work/input"
-    "$game" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
+    "${run[@]}" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
     expect_status_0 "${PIPESTATUS[0]}" "the game"
     expect_quiet_stderr
     { read -r lines; IFS= read -r last; } <"$work/summary"
     [ "$lines" -eq 10000067 ] || fail "$lines lines, expected 10000067"
-    [ "$last" = "Dziekuje za gre!" ] || fail "the last line is '$last', not the farewell"
+    [ "${last%$'\r'}" = "Dziekuje za gre!" ] || fail "the last line is '$last', not the farewell"
     ;;
 
   valgrind)
     valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-      --errors-for-leak-kinds=all "$game" <"$transcripts/won_level1.in" \
+      --errors-for-leak-kinds=all "${run[@]}" <"$transcripts/won_level1.in" \
       >"$work/stdout" 2>"$work/stderr"
     status=$?
     [ "$status" -eq 0 ] || fail "valgrind reports: $(cat "$work/stderr")"
     expect_quiet_stderr
-    cmp -s "$transcripts/won_level1.out" "$work/stdout" || fail "output differs under valgrind"
+    cmp -s "$(golden won_level1)" "$work/stdout" || fail "output differs under valgrind"
     ;;
 
   *)
