@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -61,6 +62,27 @@ TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {
   for (const Row& row : rows) {
     EXPECT_EQ(final_score(row.level, false), row.not_won) << row.level;
     EXPECT_EQ(final_score(row.level, true), row.won) << row.level;
+  }
+}
+
+// (level - 1) x 1000 + 1000 is level x 1000: computed wide, then cut to 32
+// bits as the score is shown.
+std::int32_t score_computed_wide(std::int64_t level, bool won) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(level * 1000 + (won ? 2500 : 0)));
+}
+
+TEST(FinalScore, WrapsLikeLevelTimesAThousandAcrossTheWholeRange) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kStep = 9973;
+  for (std::int64_t level = kMin; level <= kMax + kStep - 1; level += kStep) {
+    const std::int64_t number = std::min(level, kMax);
+    for (const bool won : {false, true}) {
+      ASSERT_EQ(final_score(static_cast<std::int32_t>(number), won),
+                score_computed_wide(number, won))
+          << number << (won ? " won" : " not won");
+    }
   }
 }
 
