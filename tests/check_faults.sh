@@ -7,17 +7,10 @@
 # --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
 # GAME through CMD (an emulator).
 set -uo pipefail
+. "$(dirname "$0")/lib.sh"
 options=("$@")
-crlf=0
-launcher=()
-while [ $# -gt 3 ]; do
-  case $1 in
-    --crlf) crlf=1; shift ;;
-    --launcher) read -r -a launcher <<<"$2"; shift 2 ;;
-    *) echo "check_faults.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-done
-case_name=$1 game=$2 transcripts=$3
+parse_game_options 3 "$@"
+case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
 run=("${launcher[@]}" "$game")
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
@@ -30,12 +23,8 @@ fail() {
 
 # A golden transcript with the line ends the game writes.
 golden() {  # NAME
-  if [ "$crlf" = 1 ]; then
-    sed 's/$/\r/' "$transcripts/$1.out" >"$work/$1.golden"
-    echo "$work/$1.golden"
-  else
-    echo "$transcripts/$1.out"
-  fi
+  with_line_ends "$transcripts/$1.out" "$work/$1.golden"
+  echo "$work/$1.golden"
 }
 
 expect_status_0() {  # STATUS WHAT

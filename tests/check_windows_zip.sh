@@ -5,11 +5,11 @@
 set -euo pipefail
 build=$1 transcripts=$2 launcher=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" ||
-  { cat "$work/cpack.log"; exit 1; }
+make_packages "$build" "$work"
 zip=$(ls "$work"/packages/*.zip)
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")

@@ -7,27 +7,16 @@
 # --crlf expects every line feed of EXPECTED as CR LF, as a Windows build in
 # text mode writes it; --launcher runs GAME through CMD (an emulator).
 set -u
+. "$(dirname "$0")/lib.sh"
 
-crlf=0
-launcher=()
-while [ $# -gt 3 ]; do
-  case $1 in
-    --crlf) crlf=1; shift ;;
-    --launcher) read -r -a launcher <<<"$2"; shift 2 ;;
-    *) echo "run_transcript.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-done
-[ $# -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME INPUT EXPECTED" >&2; exit 2; }
-game=$1 input=$2 expected=$3
+parse_game_options 3 "$@"
+[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME INPUT EXPECTED" >&2; exit 2; }
+game=${arguments[0]} input=${arguments[1]} expected=${arguments[2]}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [ "$crlf" = 1 ]; then
-  sed 's/$/\r/' "$expected" >"$work/expected"
-else
-  cp "$expected" "$work/expected"
-fi
+with_line_ends "$expected" "$work/expected"
 
 cat "$input" | "${launcher[@]}" "$game" 2>"$work/stderr" | cat >"$work/stdout"
 status=${PIPESTATUS[1]}
