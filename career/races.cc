@@ -35,11 +35,11 @@ constexpr std::array<RaceShop, 4> kRaceShops{{
 }};
 static_assert(kRaceShops.size() == kTracks.size());
 
-}  // namespace
-
 void say_funds_line(console::Console& console, const CareerState& career) {
   console.say_line(kFundsHead, career.funds, kFundsTail);
 }
+
+}  // namespace
 
 void shop_exchange(console::Console& console, CareerState& career,
                    std::span<const std::string_view> before_menu,

@@ -10,9 +10,6 @@
 
 namespace career {
 
-/// Says the funds line: "Masz <funds> pieniedzy".
-void say_funds_line(console::Console& console, const CareerState& career);
-
 /// One purchase dialogue: says `before_menu`, the menu and `after_menu`,
 /// reads a reply and buys at most one upgrade; after a refusal it starts
 /// again, with the funds line first when `repeat_from` says so.
