@@ -49,14 +49,12 @@ career::CareerState choose_level(console::Console& console) {
 }
 
 void play_game(console::Console& console) {
-  console.set_console_colours();
   say_welcome(console);
   career::CareerState career = choose_level(console);
   for (int race = 1; race <= kRaces; ++race) {
     career::run_race(console, career, race);
   }
   career::run_championship(console, career);
-  console.restore_console_colours();
 }
 
 }  // namespace app

@@ -57,7 +57,7 @@ void say_welcome(console::Console& console);
 /// game's career.
 career::CareerState choose_level(console::Console& console);
 
-/// Plays one whole game, from the colours to the farewell line.
+/// Plays one whole game, from the welcome to the farewell line.
 void play_game(console::Console& console);
 
 }  // namespace app

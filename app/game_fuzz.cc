@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/game.h"
-#include "console/memory_console.h"
+#include "console/testing.h"
 
 namespace {
 

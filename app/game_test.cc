@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/memory_streams.h"
+#include "console/testing.h"
 
 namespace app {
 namespace {
@@ -73,17 +72,6 @@ TEST(SayWelcome, SaysTheCreditsAndTheGreeting) {
                    "Witaj w nowoczesnym menedzerze kierowcy wyscigowego.",
                    "Bedziesz ulepszal pojazd swojego kierowcy z dostepnych "
                    "funduszy i bedziesz bral pod uwage nastepna trase."}));
-}
-
-TEST(PlayGame, SetsTheColoursFirstAndRestoresThemLast) {
-  console::MemoryInput input("");
-  console::MemoryOutput output;
-  console::MarkerColours colours;
-  console::Console console(input, output, &colours);
-  play_game(console);
-  EXPECT_TRUE(output.bytes().starts_with(
-      "<colours>Menedzer kierowcy wyscigowego - wersja 1.0\n"));
-  EXPECT_TRUE(output.bytes().ends_with("Dziekuje za gre!\n<restored>"));
 }
 
 TEST(PlayGame, AFailedWriteStillLetsTheGameReadEveryReply) {

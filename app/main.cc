@@ -3,8 +3,11 @@
 #include "console/standard_streams.h"
 
 int main() {
-  console::StandardStreams streams;
-  console::Console console(streams, streams, &streams);
+  // Static storage keeps the console's read-ahead buffer off a small stack.
+  static console::StandardStreams streams;
+  static console::Console console(streams, streams);
+  streams.set_console_colours();
   app::play_game(console);
+  streams.end_game(console.input_failed());
   return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "app/game.h"
 #include "console/console.h"
-#include "console/memory_streams.h"
+#include "console/testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "career/shop_test_support.h"
-#include "console/memory_console.h"
+#include "console/testing.h"
 
 namespace career {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "career/rules.h"
 #include "career/shop_test_support.h"
-#include "console/memory_console.h"
+#include "console/testing.h"
 
 namespace career {
 namespace {

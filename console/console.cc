@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -21,29 +22,32 @@ constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
-// The read-ahead buffer is left uninitialised on purpose; see its declaration.
+// The buffers are left uninitialised on purpose; see their declarations.
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
-Console::Console(InputSource& input, OutputSink& output, ColourControl* colours)
-    : input_(input), output_(output), colours_(colours) {
-  // The longest line, the invitation, fits with room to spare.
-  line_.reserve(256);
-}
-
-void Console::set_console_colours() {
-  if (colours_ != nullptr) emit(colours_->set_colours());
-}
-
-void Console::restore_console_colours() {
-  if (colours_ != nullptr) emit(colours_->restore_colours());
-}
+Console::Console(InputSource& input, OutputSink& output)
+    : input_(input), output_(output) {}
 
 void Console::ring_bell() { emit(kBellLine); }
+
+void Console::append(std::string_view text) {
+  while (!text.empty()) {
+    if (line_length_ == line_.size()) {
+      emit(std::string_view(line_.data(), line_length_));
+      line_length_ = 0;
+    }
+    const std::size_t count =
+        std::min(text.size(), line_.size() - line_length_);
+    std::copy_n(text.data(), count, line_.data() + line_length_);
+    line_length_ += count;
+    text.remove_prefix(count);
+  }
+}
 
 void Console::append(std::int32_t number) {
   std::array<char, kMaxNumberLength> digits{};
   const auto result =
       std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  line_.append(digits.data(), result.ptr);
+  append(std::string_view(digits.data(), result.ptr));
 }
 
 void Console::emit(std::string_view bytes) {

@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace console {
@@ -16,31 +15,23 @@ namespace console {
 /// Where the replies come from.
 class InputSource {
  public:
-  virtual ~InputSource() = default;
   /// Reads up to `size` bytes into `buffer`; 0 means input has ended or
   /// cannot be read any more.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+
+ protected:
+  // Never owned through this interface, so no virtual destructor is needed.
+  ~InputSource() = default;
 };
 
 /// Where the lines go.
 class OutputSink {
  public:
-  virtual ~OutputSink() = default;
   /// Writes all of `bytes` at once; false when they could not all be written.
   virtual bool write(std::string_view bytes) = 0;
-};
 
-/// How the console gets the game's colours, bright white on green; what
-/// that takes differs from one platform to the next.
-class ColourControl {
- public:
-  virtual ~ColourControl() = default;
-  /// Sets the colours where the platform can; returns the bytes, if any,
-  /// to write before the first line.
-  virtual std::string_view set_colours() = 0;
-  /// Returns the bytes, if any, to write after the last line so that the
-  /// console is left as the player had it.
-  virtual std::string_view restore_colours() = 0;
+ protected:
+  ~OutputSink() = default;
 };
 
 /// One piece of a line: a text, or a signed 32-bit whole number.
@@ -51,10 +42,8 @@ concept LinePiece = std::convertible_to<const T&, std::string_view> ||
 /// The game's only way in and out.
 class Console {
  public:
-  /// Reads replies from `input` and writes lines to `output`; `colours`
-  /// may be null where no colours are wanted.
-  Console(InputSource& input, OutputSink& output,
-          ColourControl* colours = nullptr);
+  /// Reads replies from `input` and writes lines to `output`.
+  Console(InputSource& input, OutputSink& output);
 
   // It keeps the streams' state and a read-ahead buffer: one per stream.
   Console(const Console&) = delete;
@@ -63,21 +52,14 @@ class Console {
   Console& operator=(Console&&) = delete;
   ~Console() = default;
 
-  /// Gives the console the game's colours; called once, before any line.
-  void set_console_colours();
-
-  /// Undoes what `set_console_colours` did, where the platform needs it;
-  /// called once, after the last line.
-  void restore_console_colours();
-
   /// Writes `pieces` in order, numbers in plain decimal, then a line feed,
-  /// all in one write.
+  /// in one write for any line of the game's.
   template <LinePiece... Pieces>
   void say_line(const Pieces&... pieces) {
-    line_.clear();
+    line_length_ = 0;
     (append(pieces), ...);
-    line_.push_back('\n');
-    emit(line_);
+    append(std::string_view("\n"));
+    emit(std::string_view(line_.data(), line_length_));
   }
 
   /// Writes the bell line: the BEL byte and a line feed.
@@ -92,7 +74,7 @@ class Console {
   [[nodiscard]] bool input_failed() const { return input_failed_; }
 
  private:
-  void append(std::string_view text) { line_.append(text); }
+  void append(std::string_view text);
   void append(std::int32_t number);
   void emit(std::string_view bytes);
 
@@ -101,12 +83,14 @@ class Console {
 
   InputSource& input_;
   OutputSink& output_;
-  ColourControl* colours_;
   bool input_failed_ = false;
   bool output_failed_ = false;
-  std::string line_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  std::size_t line_length_ = 0;
+  // Holds any line of the game's, the invitation being the longest; a longer
+  // one goes out in more than one write rather than being cut.
+  std::array<char, 512> line_;
   // Big enough that a redirected file is read in few system calls; left
   // uninitialised, since only bytes that were read are ever looked at, so a
   // short game touches one page of it.

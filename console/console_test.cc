@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/memory_streams.h"
+#include "console/testing.h"
 
 namespace console {
 namespace {
@@ -146,6 +145,15 @@ TEST(SayLine, WritesItsPiecesAsOneLineInOneWrite) {
   }
 }
 
+TEST(SayLine, ALineLongerThanAnyOfTheGamesGoesOutWholeAndInOrder) {
+  const std::string text(1500, 'x');
+  MemoryConsole memory("");
+  memory.console.say_line(text, kMin, text);
+  EXPECT_EQ(memory.output.bytes(), text + "-2147483648" + text + "\n");
+  // Nothing longer than a line's buffer is held back or cut.
+  EXPECT_GT(memory.output.writes(), 1U);
+}
+
 TEST(RingBell, WritesTheBellByteAloneOnItsLine) {
   MemoryConsole memory("");
   memory.console.ring_bell();
@@ -163,32 +171,6 @@ TEST(Output, AFailedWriteStopsAllWritingButNotReading) {
   EXPECT_EQ(memory.output.writes(), 2U);
   EXPECT_EQ(memory.console.read_choice(), 1);
   EXPECT_EQ(memory.console.read_choice(), 2);
-}
-
-TEST(Colours, GoBeforeTheFirstLineAndAfterTheLast) {
-  MemoryInput input("");
-  MemoryOutput output;
-  MarkerColours colours;
-  Console console(input, output, &colours);
-  console.set_console_colours();
-  console.say_line("line");
-  console.restore_console_colours();
-  EXPECT_EQ(output.bytes(), "<colours>line\n<restored>");
-}
-
-TEST(Colours, WriteNothingWhereThePlatformHasNoBytesForThem) {
-  class Silent final : public ColourControl {
-   public:
-    std::string_view set_colours() override { return {}; }
-    std::string_view restore_colours() override { return {}; }
-  };
-  MemoryInput input("");
-  MemoryOutput output;
-  Silent colours;
-  Console console(input, output, &colours);
-  console.set_console_colours();
-  console.restore_console_colours();
-  EXPECT_EQ(output.writes(), 0U);
 }
 
 }  // namespace

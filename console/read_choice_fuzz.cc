@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "console/memory_console.h"
+#include "console/testing.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The process's own standard input and output, as the platform gives them.
+// The process's own standard input and output, as the platform gives them,
+// and the terminal around them: its colours and what it needs at the end.
 #ifndef RACING_CONSOLE_STANDARD_STREAMS_H_
 #define RACING_CONSOLE_STANDARD_STREAMS_H_
 
@@ -9,19 +10,34 @@
 
 namespace console {
 
-/// Standard input and output in text mode, and the console's colours.
+/// Standard input and output in text mode, and the terminal they belong to.
 /// One per process; each platform has its own file for it.
-class StandardStreams final : public InputSource,
-                              public OutputSink,
-                              public ColourControl {
+class StandardStreams final : public InputSource, public OutputSink {
  public:
   /// Prepares the streams for the game.
   StandardStreams();
 
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
+  StandardStreams(StandardStreams&&) = delete;
+  StandardStreams& operator=(StandardStreams&&) = delete;
+  ~StandardStreams() = default;
+
   std::size_t read(char* buffer, std::size_t size) override;
   bool write(std::string_view bytes) override;
-  std::string_view set_colours() override;
-  std::string_view restore_colours() override;
+
+  /// Writes to standard error, which only the command line's usage errors
+  /// use.
+  void write_error(std::string_view bytes);
+
+  /// Gives the terminal the game's colours, bright white on green, where
+  /// the platform can; called once, before the first line.
+  void set_console_colours();
+
+  /// Does what the platform needs once the farewell line is out: puts the
+  /// terminal's own colours back where they were set. `input_failed` says
+  /// whether the game's input had ended or failed.
+  void end_game(bool input_failed);
 
  private:
   bool colours_set_ = false;

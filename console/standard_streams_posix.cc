@@ -41,13 +41,22 @@ bool StandardStreams::write(std::string_view bytes) {
   return true;
 }
 
-std::string_view StandardStreams::set_colours() {
-  colours_set_ = ::isatty(STDOUT_FILENO) == 1;
-  return colours_set_ ? kGameColours : std::string_view{};
+void StandardStreams::write_error(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
 }
 
-std::string_view StandardStreams::restore_colours() {
-  return colours_set_ ? kResetColours : std::string_view{};
+void StandardStreams::set_console_colours() {
+  colours_set_ = ::isatty(STDOUT_FILENO) == 1;
+  if (colours_set_) static_cast<void>(write(kGameColours));
+}
+
+void StandardStreams::end_game(bool /*input_failed*/) {
+  if (colours_set_) static_cast<void>(write(kResetColours));
 }
 
 }  // namespace console

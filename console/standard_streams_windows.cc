@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
+constexpr int kStderr = 2;
 // A fixed command line, never built from anything the player typed.
 constexpr const char* kColourCommand = "Color 2f";
 
@@ -43,15 +44,25 @@ bool StandardStreams::write(std::string_view bytes) {
   return true;
 }
 
-std::string_view StandardStreams::set_colours() {
+void StandardStreams::write_error(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk =
+        static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
+    const int count = ::_write(kStderr, bytes.data(), chunk);
+    if (count <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+void StandardStreams::set_console_colours() {
   // Only a console window has colours to set; a redirected run starts no
   // command interpreter at all.
-  if (::_isatty(kStdout) != 0) static_cast<void>(std::system(kColourCommand));
-  return {};
+  colours_set_ = ::_isatty(kStdout) != 0;
+  if (colours_set_) static_cast<void>(std::system(kColourCommand));
 }
 
 // The colour command's colours stay with the console window, as they always
 // have on Windows.
-std::string_view StandardStreams::restore_colours() { return {}; }
+void StandardStreams::end_game(bool /*input_failed*/) {}
 
 }  // namespace console

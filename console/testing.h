@@ -1,10 +1,11 @@
-// In-memory stand-ins for the process's streams, for tests, fuzzing and
-// benchmarks.
-#ifndef RACING_CONSOLE_MEMORY_STREAMS_H_
-#define RACING_CONSOLE_MEMORY_STREAMS_H_
+// What tests, fuzzers and benchmarks put in place of the process's streams:
+// input and output in memory, and a console over them.
+#ifndef RACING_CONSOLE_TESTING_H_
+#define RACING_CONSOLE_TESTING_H_
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -67,13 +68,29 @@ class MemoryOutput final : public OutputSink {
   std::string bytes_;
 };
 
-/// Colours that show as visible markers, so tests can see where they go.
-class MarkerColours final : public ColourControl {
- public:
-  std::string_view set_colours() override { return "<colours>"; }
-  std::string_view restore_colours() override { return "<restored>"; }
+/// A console that reads `replies` and keeps what it writes in `output`.
+struct MemoryConsole {
+  explicit MemoryConsole(
+      std::string_view replies,
+      std::size_t chunk = std::numeric_limits<std::size_t>::max(),
+      std::size_t failing_write = std::numeric_limits<std::size_t>::max())
+      : input(replies, chunk), output(failing_write), console(input, output) {}
+
+  MemoryInput input;
+  MemoryOutput output;
+  Console console;
 };
+
+/// The bytes of `texts` said as lines, each followed by a line feed.
+inline std::string lines(std::initializer_list<std::string_view> texts) {
+  std::string bytes;
+  for (const std::string_view text : texts) {
+    bytes.append(text);
+    bytes.push_back('\n');
+  }
+  return bytes;
+}
 
 }  // namespace console
 
-#endif  // RACING_CONSOLE_MEMORY_STREAMS_H_
+#endif  // RACING_CONSOLE_TESTING_H_
