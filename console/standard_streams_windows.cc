@@ -1,12 +1,21 @@
 // Windows: the C runtime's descriptors stay in text mode, so a line feed
 // reaches the console as CR LF, CR LF typed reads as a line feed and Ctrl-Z
-// ends input; the colours come from the command interpreter's colour command.
+// ends input. The colours are set through the console's own calls: handing a
+// colour command to the command interpreter would run whichever cmd.exe the
+// environment finds, even one lying beside the game in a download folder.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// windows.h first: the C runtime's headers below expect its types.
 #include <fcntl.h>
 #include <io.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
+#include "console/end_of_game.h"
 #include "console/standard_streams.h"
 
 namespace console {
@@ -15,8 +24,23 @@ namespace {
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
-// A fixed command line, never built from anything the player typed.
-constexpr const char* kColourCommand = "Color 2f";
+// Background 2 (green), text f (bright white): the attribute of the
+// interpreter's "color 2f".
+constexpr WORD kGameColours = 0x2F;
+
+// The system handle under a C runtime descriptor, which is what the game
+// reads and writes, whatever the process's standard handles say.
+HANDLE handle_of(int descriptor) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands it as an int.
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+}
+
+// https://no-color.org: set and not empty means no colours.
+bool colours_refused() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, before any thread.
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
 
 }  // namespace
 
@@ -55,14 +79,51 @@ void StandardStreams::write_error(std::string_view bytes) {
 }
 
 void StandardStreams::set_console_colours() {
-  // Only a console window has colours to set; a redirected run starts no
-  // command interpreter at all.
-  colours_set_ = ::_isatty(kStdout) != 0;
-  if (colours_set_) static_cast<void>(std::system(kColourCommand));
+  if (colours_refused()) return;
+  // Only a console has a screen buffer; the NUL device, a file or a pipe has
+  // none and is left alone.
+  const HANDLE output = handle_of(kStdout);
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (::GetConsoleScreenBufferInfo(output, &screen) == 0) return;
+  colours_set_ = true;
+  // The whole buffer, what is already on it included, as the interpreter's
+  // colour command does; the colours stay after the game, as theirs do.
+  const DWORD cells =
+      static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  DWORD coloured = 0;
+  static_cast<void>(::FillConsoleOutputAttribute(output, kGameColours, cells,
+                                                 COORD{0, 0}, &coloured));
+  static_cast<void>(::SetConsoleTextAttribute(output, kGameColours));
 }
 
-// The colour command's colours stay with the console window, as they always
-// have on Windows.
-void StandardStreams::end_game(bool /*input_failed*/) {}
+void StandardStreams::end_game(bool input_failed) {
+  const HANDLE input = handle_of(kStdin);
+  const HANDLE output = handle_of(kStdout);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  // Room for more than one: any count above 1 says the same.
+  std::array<DWORD, 4> processes{};
+  const ConsoleAtEnd console{
+      ::GetConsoleProcessList(processes.data(),
+                              static_cast<DWORD>(processes.size())),
+      ::GetConsoleMode(input, &mode) != 0,
+      ::GetConsoleScreenBufferInfo(output, &screen) != 0, input_failed};
+  if (!waits_for_enter(console)) return;
+
+  if (!write(kPressEnterToQuit) || !write("\n")) return;
+  // Keys pressed before the line appeared were meant for the game, not for
+  // this wait; what was left of the last reply's line is in the console's
+  // read-ahead buffer, which this read does not look at.
+  static_cast<void>(::FlushConsoleInputBuffer(input));
+  std::array<char, 256> line{};
+  for (;;) {
+    const std::size_t count = read(line.data(), line.size());
+    if (count == 0) return;
+    if (std::string_view(line.data(), count).find('\n') !=
+        std::string_view::npos) {
+      return;
+    }
+  }
+}
 
 }  // namespace console
