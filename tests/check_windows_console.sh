@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Plays the Windows game at a console of its own, as a player in a window
+# does: under Wine in a pseudo-terminal, the game is the only process on a
+# real console (Wine's conhost), and typed keys reach it through that
+# console's line input.
+#   check_windows_console.sh [--launcher CMD] CASE GAME TRANSCRIPTS_DIR
+# CASE is one of:
+#   typed-game    every reply typed with Enter: the whole transcript shows,
+#                 then the line asking for Enter; the game waits for it and
+#                 ends with status 0
+#   typed-ahead   the last reply's line holds one more number, and one more
+#                 Enter is typed with it: neither ends the wait
+#   ctrl-z        Ctrl-Z and Enter end the input: no line, no wait
+#   stdin-file    the console shows the game, the replies come from a file:
+#                 no line, no wait
+#   from-cmd      started from the command interpreter, which keeps the
+#                 window: no line, no wait
+#   colours       the console turns bright white on green before the first
+#                 line, and no program but Wine's console host is started
+#   no-color      NO_COLOR=1: the console keeps its colours
+#   empty-no-color  NO_COLOR set but empty asks for nothing: green again
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+options=("$@")
+parse_game_options 3 "$@"
+[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--launcher CMD] CASE GAME TRANSCRIPTS_DIR" >&2; exit 2; }
+case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
+"$here/../tools/need-packages" python3
+# The player's own NO_COLOR would decide the colour cases.
+unset NO_COLOR
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The game's own text for it, written out here as the player reads it.
+pause_line='Nacisnij Enter, aby zakonczyc.'
+
+fail() {
+  echo "FAIL ($case_name): $*"
+  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
+  exit 1
+}
+
+# Plays the game at the console, taking the steps given; the screen goes to
+# $work/screen. Options of console_session.py's play come first.
+play() {  # [OPTION...] STEP... -- [ARGUMENT...]
+  local session=()
+  while [ "$1" != -- ]; do session+=("$1"); shift; done
+  shift
+  python3 "$here/console_session.py" play --screen "$work/screen" \
+    "${session[@]}" -- "${launcher[@]}" "$@" || fail "the session above failed"
+}
+
+# Every line of the golden transcript NAME shows in order, and then each
+# --then TEXT; no --never TEXT shows.
+expect_screen() {  # NAME [--then TEXT | --never TEXT]...
+  local name=$1
+  shift
+  python3 "$here/console_session.py" compare "$work/screen" \
+    "$transcripts/$name.out" "$@" || fail "the screen differs from $name.out"
+}
+
+# The replies of transcript NAME, each as keys and Enter.
+typed_replies() {  # NAME
+  local reply
+  while read -r reply; do printf 'type=%s\\r\n' "$reply"; done <"$transcripts/$1.in"
+}
+
+# green: the whole window turns bright white on green before the first
+# line, which is written so too; plain: nothing is ever painted on green.
+expect_colours() {  # green|plain
+  python3 "$here/console_session.py" colours "$work/screen" \
+    'Menedzer kierowcy' "$1" || fail "the console's colours are wrong"
+}
+
+case $case_name in
+  typed-game)
+    mapfile -t steps < <(typed_replies won_level1)
+    play "${steps[@]}" "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    expect_screen won_level1 --then "$pause_line"
+    ;;
+  typed-ahead)
+    mapfile -t steps < <(typed_replies won_level1)
+    # The last reply is "1": typed as "1 9", then Enter twice at once, the
+    # second long before the line asking for it is written.
+    [ "${steps[-1]}" = 'type=1\r' ] || fail "won_level1.in no longer ends in the reply 1"
+    steps[-1]='type=1 9\r\r'
+    play "${steps[@]}" "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    expect_screen won_level1 --then "$pause_line"
+    ;;
+  ctrl-z)
+    play 'type=1\r' 'type=2\r' 'type=\x1a\r' exits=0 -- "$game"
+    expect_screen input_ends_at_prompt --never "$pause_line"
+    ;;
+  stdin-file)
+    play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    expect_screen won_level1 --never "$pause_line"
+    ;;
+  from-cmd)
+    mapfile -t steps < <(typed_replies won_level1)
+    # Wine's drive Z: is the root of the file system.
+    windows_game="Z:$(realpath "$game" | tr / '\\')"
+    play "${steps[@]}" exits=0 -- cmd /c "$windows_game"
+    expect_screen won_level1 --never "$pause_line"
+    ;;
+  colours)
+    # Wine logs every process it starts.
+    WINEDEBUG=+process play --stdin "$transcripts/won_level1.in" \
+      --stderr "$work/process.log" exits=0 -- "$game"
+    expect_screen won_level1
+    expect_colours green
+    # The console host starts with every console; logged, it also shows
+    # that the log was kept.
+    grep -q 'CreateProcessInternalW app .*conhost\.exe' "$work/process.log" ||
+      fail "the process log shows no console host, so it proves nothing: $(head -c 300 "$work/process.log")"
+    if grep -i 'cmd\.exe' "$work/process.log" >"$work/cmd"; then
+      fail "the game started the command interpreter: $(head -c 300 "$work/cmd")"
+    fi
+    if grep 'CreateProcessInternalW app ' "$work/process.log" | grep -v 'conhost\.exe' >"$work/others"; then
+      fail "the game started another program: $(head -c 300 "$work/others")"
+    fi
+    ;;
+  no-color)
+    NO_COLOR=1 play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    expect_screen won_level1
+    expect_colours plain
+    ;;
+  empty-no-color)
+    NO_COLOR= play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    expect_screen won_level1
+    expect_colours green
+    ;;
+  *) echo "$0: unknown case $case_name" >&2; exit 2 ;;
+esac

@@ -1,0 +1,22 @@
+# The Windows game's own tests under Wine: what it imports, and the game at a
+# console of its own (Wine's, in a pseudo-terminal), as a player in a window
+# sees it.
+if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+  return()
+endif()
+
+add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
+                 ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
+
+set(windows_console_cases typed-game typed-ahead ctrl-z stdin-file from-cmd
+    colours no-color empty-no-color)
+foreach(case IN LISTS windows_console_cases)
+  add_test(NAME windows.console.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh
+                   --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} ${case}
+                   $<TARGET_FILE:racing-manager>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+  set_tests_properties(windows.console.${case} PROPERTIES TIMEOUT 300
+                       ${racing_emulated_test_properties})
+endforeach()
