@@ -23,7 +23,9 @@ constexpr std::array kEndCases{
     EndCase{"started from a shell inside a terminal's shell",
             {3, true, true, false},
             false},
-    EndCase{"no console at all", {0, false, false, false}, false},
+    EndCase{"the console's process list cannot be read",
+            {0, true, true, false},
+            false},
     EndCase{
         "its own window, input from a file", {1, false, true, false}, false},
     EndCase{"its own window, output to a file", {1, true, false, false}, false},

@@ -35,7 +35,8 @@ class StandardStreams final : public InputSource, public OutputSink {
   void set_console_colours();
 
   /// Does what the platform needs once the farewell line is out: puts the
-  /// terminal's own colours back where they were set. `input_failed` says
+  /// terminal's own colours back where they were set, or keeps a console
+  /// window that closes with the game open until Enter. `input_failed` says
   /// whether the game's input had ended or failed.
   void end_game(bool input_failed);
 
