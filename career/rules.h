@@ -79,8 +79,8 @@ enum class RepeatFrom : std::uint8_t { Opening, FundsLine };
 /// One race of the career, in the order they are run.
 struct Race {
   TrackRow track;
-  bool says_hint;  // the hint line, before the track line and after the menu
-  RepeatFrom repeat_from;
+  bool says_hint = false;  // the hint, before the track line and after the menu
+  RepeatFrom repeat_from = RepeatFrom::Opening;
 };
 
 inline constexpr std::array<Race, 4> kRaces{{
