@@ -45,7 +45,6 @@ concept LinePiece = std::convertible_to<const T&, std::string_view> ||
 /// The game's only way in and out.
 class Console {
  public:
-  /// Reads replies from `input` and writes lines to `output`.
   Console(InputSource& input, OutputSink& output);
 
   // It keeps the streams' state and a read-ahead buffer: one per stream.
@@ -65,7 +64,6 @@ class Console {
     emit(std::string_view(line_.data(), line_length_));
   }
 
-  /// Writes the bell line: the BEL byte and a line feed.
   void ring_bell();
 
   /// Reads one reply as a signed 32-bit whole number; 0 and a sticky
