@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -75,7 +76,17 @@ class Console {
   [[nodiscard]] bool input_failed() const { return input_failed_; }
 
  private:
-  void append(std::string_view text);
+  void append(std::string_view text) {
+    // Every line of the game's fits; only a longer one takes the slow road.
+    if (text.size() > line_.size() - line_length_) {
+      append_in_parts(text);
+      return;
+    }
+    std::char_traits<char>::copy(line_.data() + line_length_, text.data(),
+                                 text.size());
+    line_length_ += text.size();
+  }
+  void append_in_parts(std::string_view text);
   void append(std::int32_t number);
   void emit(std::string_view bytes);
 
