@@ -31,13 +31,13 @@ constexpr WORD kGameColours = 0x2F;
 // The system handle under a C runtime descriptor, which is what the game
 // reads and writes, whatever the process's standard handles say.
 HANDLE handle_of(int descriptor) {
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands it as an int.
+  // The runtime hands the handle over as an integer.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
   return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
 }
 
 // https://no-color.org: set and not empty means no colours.
 bool colours_refused() {
-  // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, before any thread.
   const char* no_color = std::getenv("NO_COLOR");
   return no_color != nullptr && *no_color != '\0';
 }
@@ -82,7 +82,7 @@ void StandardStreams::set_console_colours() {
   if (colours_refused()) return;
   // Only a console has a screen buffer; the NUL device, a file or a pipe has
   // none and is left alone.
-  const HANDLE output = handle_of(kStdout);
+  HANDLE output = handle_of(kStdout);
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (::GetConsoleScreenBufferInfo(output, &screen) == 0) return;
   colours_set_ = true;
@@ -97,8 +97,8 @@ void StandardStreams::set_console_colours() {
 }
 
 void StandardStreams::end_game(bool input_failed) {
-  const HANDLE input = handle_of(kStdin);
-  const HANDLE output = handle_of(kStdout);
+  HANDLE input = handle_of(kStdin);
+  HANDLE output = handle_of(kStdout);
   DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   // Room for more than one: any count above 1 says the same.
