@@ -26,7 +26,11 @@ options=("$@")
 parse_game_options 3 "$@"
 [ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--launcher CMD] CASE GAME TRANSCRIPTS_DIR" >&2; exit 2; }
 case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
-"$here/../tools/need-packages" python3
+# The cases run side by side: one install at a time.
+flock "${TMPDIR:-/tmp}/racing-manager-need-packages.lock" \
+  "$here/../tools/need-packages" python3
+# The interpreter that package installs, whatever else is on PATH.
+python=/usr/bin/python3
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
 work=$(mktemp -d)
@@ -47,7 +51,7 @@ play() {  # [OPTION...] STEP... -- [ARGUMENT...]
   local session=()
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
-  python3 "$here/console_session.py" play --screen "$work/screen" \
+  "$python" "$here/console_session.py" play --screen "$work/screen" \
     "${session[@]}" -- "${launcher[@]}" "$@" || fail "the session above failed"
 }
 
@@ -56,7 +60,7 @@ play() {  # [OPTION...] STEP... -- [ARGUMENT...]
 expect_screen() {  # NAME [--then TEXT | --never TEXT]...
   local name=$1
   shift
-  python3 "$here/console_session.py" compare "$work/screen" \
+  "$python" "$here/console_session.py" compare "$work/screen" \
     "$transcripts/$name.out" "$@" || fail "the screen differs from $name.out"
 }
 
@@ -69,7 +73,7 @@ typed_replies() {  # NAME
 # green: the whole window turns bright white on green before the first
 # line, which is written so too; plain: nothing is ever painted on green.
 expect_colours() {  # green|plain
-  python3 "$here/console_session.py" colours "$work/screen" \
+  "$python" "$here/console_session.py" colours "$work/screen" \
     'Menedzer kierowcy' "$1" || fail "the console's colours are wrong"
 }
 

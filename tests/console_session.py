@@ -2,8 +2,8 @@
 """Plays a program at a terminal of its own, as a player at the keyboard
 would, and compares what the terminal showed with a transcript.
 
-  console_session.py play [--stdin FILE] [--stderr FILE] [--columns N]
-      --screen FILE STEP... -- COMMAND...
+  console_session.py play [--stdin FILE] [--stderr FILE] --screen FILE
+      STEP... -- COMMAND...
     Runs COMMAND with a new pseudo-terminal as its controlling terminal and
     its standard streams (but for --stdin and --stderr), signals from keys
     turned off so that Ctrl-Z is a key like any other, and takes the STEPs
@@ -68,13 +68,13 @@ def bare(data):
 
 
 class Session:
-    def __init__(self, command, stdin, stderr, columns):
+    def __init__(self, command, stdin, stderr):
         master, slave = os.openpty()
         attributes = termios.tcgetattr(slave)
         attributes[3] &= ~termios.ISIG
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
         fcntl.ioctl(slave, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, columns, 0, 0))
+                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         inputs = open(stdin, "rb") if stdin else slave
         errors = open(stderr, "wb") if stderr else slave
 
@@ -181,8 +181,7 @@ def play(arguments):
         if name not in ("type", "see", "stays", "exits"):
             sys.exit("console_session.py: unknown step %s" % step)
         steps.append((name, value))
-    session = Session(arguments.command, arguments.stdin, arguments.stderr,
-                      arguments.columns)
+    session = Session(arguments.command, arguments.stdin, arguments.stderr)
     failure = None
     try:
         for name, value in steps:
@@ -328,7 +327,6 @@ def main():
     player = commands.add_parser("play")
     player.add_argument("--stdin")
     player.add_argument("--stderr")
-    player.add_argument("--columns", type=int, default=COLUMNS)
     player.add_argument("--screen", required=True)
     player.add_argument("steps", nargs="*")
     comparer = commands.add_parser("compare")
