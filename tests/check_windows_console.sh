@@ -11,6 +11,8 @@
 #   typed-ahead   the last reply's line holds one more number, and one more
 #                 Enter is typed with it: neither ends the wait
 #   ctrl-z        Ctrl-Z and Enter end the input: no line, no wait
+#   ctrl-z-at-end keys, Ctrl-Z and Enter typed at the end: the end of input,
+#                 with no line end before it, ends the wait too
 #   stdin-file    the console shows the game, the replies come from a file:
 #                 no line, no wait
 #   from-cmd      started from the command interpreter, which keeps the
@@ -90,6 +92,11 @@ case $case_name in
     [ "${steps[-1]}" = 'type=1\r' ] || fail "won_level1.in no longer ends in the reply 1"
     steps[-1]='type=1 9\r\r'
     play "${steps[@]}" "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    expect_screen won_level1 --then "$pause_line"
+    ;;
+  ctrl-z-at-end)
+    mapfile -t steps < <(typed_replies won_level1)
+    play "${steps[@]}" "see=$pause_line" stays=1 'type=ab\x1a\r' exits=0 -- "$game"
     expect_screen won_level1 --then "$pause_line"
     ;;
   ctrl-z)

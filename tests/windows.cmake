@@ -9,8 +9,8 @@ add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
-set(windows_console_cases typed-game typed-ahead ctrl-z stdin-file from-cmd
-    colours no-color empty-no-color)
+set(windows_console_cases typed-game typed-ahead ctrl-z-at-end ctrl-z
+    stdin-file from-cmd colours no-color empty-no-color)
 foreach(case IN LISTS windows_console_cases)
   add_test(NAME windows.console.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh
