@@ -5,10 +5,9 @@
 // environment finds, even one lying beside the game in a download folder.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <windows.h>
-// windows.h first: the C runtime's headers below expect its types.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <array>
 #include <climits>
