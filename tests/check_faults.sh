@@ -48,24 +48,36 @@ spread_replies() {
   printf 'MARKER'
 }
 
-# Peak resident memory of a game reading INPUT, in KiB.
-peak_kib() {  # INPUT
-  /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$1" >/dev/null 2>"$work/stderr"
-  expect_status_0 $? "the game"
-  cat "$work/peak"
+# Peak resident memory of a game reading INPUT, in KiB: the least of five
+# runs. From run to run a dynamically linked game's peak varies by a few
+# hundred KiB (where the loader and the stack land), which only ever adds
+# pages; the least peak is what the game itself needs.
+least_peak_kib() {  # INPUT; sets least_peak
+  local peak
+  least_peak=''
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$1" >/dev/null 2>"$work/stderr" ||
+      fail "the game reading $1 failed: $(tr "\n" " " <"$work/peak")"
+    peak=$(tail -1 "$work/peak")
+    [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $(cat "$work/peak")"
+    if [ -z "$least_peak" ] || [ "$peak" -lt "$least_peak" ]; then least_peak=$peak; fi
+  done
 }
 
 # Plays INPUT, compares the whole output with GOLDEN, and checks that memory
 # did not grow with the input beyond what one small game takes.
 expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
+  [ -x /usr/bin/time ] ||
+    fail "peak memory is measured with /usr/bin/time, which is missing: install the package time"
   "${run[@]}" <"$1" >"$work/stdout" 2>"$work/stderr"
   expect_status_0 $? "the game"
   expect_quiet_stderr
   cmp -s "$(golden "$2")" "$work/stdout" || fail "output differs from $2"
   local small big
-  small=$(peak_kib "$3") big=$(peak_kib "$1")
+  least_peak_kib "$3" && small=$least_peak
+  least_peak_kib "$1" && big=$least_peak
   [ $((big - small)) -le 256 ] ||
-    fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes"
+    fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes (least of five runs each)"
 }
 
 case $case_name in
