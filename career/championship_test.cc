@@ -10,35 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "career/shop_test_support.h"
-#include "console/testing.h"
+#include "career/rules.h"
+#include "career/testing.h"
 
 namespace career {
 namespace {
 
-using console::lines;
-using console::MemoryConsole;
 using namespace career::testing;
 using enum Upgrade;
-
-constexpr std::string_view kInvitation =
-    "Zostales zaproszony na zawody dla najlepszych kierowcow na swiecie. "
-    "Wpisowe kosztuje 1000zl. Trasa ma 15 zakretow, ma dlugosc 10km, jest "
-    "wyboista i blotnista.";
-constexpr std::string_view kCongratulation =
-    "Gratulacje! Twoj kierowca zajal pierwsze miejsce!";
-constexpr std::string_view kStayedAway =
-    "Twoj kierowca nie wzial udzialu w zawodach.";
-constexpr std::string_view kFarewell = "Dziekuje za gre!";
-
-std::string question(std::int32_t funds) {
-  return "Masz " + std::to_string(funds) +
-         " pieniedzy. Czy chcesz wziasc udzial w zawodach? \n1.Tak\n2.Nie";
-}
-
-std::string score(std::int32_t value) {
-  return "Twoj wynik to " + std::to_string(value);
-}
 
 TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {
   struct Row {
@@ -87,8 +66,7 @@ TEST(FinalScore, WrapsLikeLevelTimesAThousandAcrossTheWholeRange) {
 }
 
 TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
-  EXPECT_TRUE(championship_won(
-      career_at(1, 0, {Wheels, Engine, Steering, Suspension}).upgrades_owned));
+  EXPECT_TRUE(championship_won({Wheels, Engine, Steering, Suspension}));
   for (const Upgrade missing : {Wheels, Engine, Steering, Suspension}) {
     UpgradeSet owned;
     for (const Upgrade upgrade : {Wheels, Engine, Steering, Suspension}) {
@@ -96,73 +74,74 @@ TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
     }
     EXPECT_FALSE(championship_won(owned));
   }
-  EXPECT_FALSE(championship_won(UpgradeSet{}));
+  EXPECT_FALSE(championship_won({}));
 }
 
-TEST(RunChampionship, TheLastUpgradeBoughtThereWinsIt) {
-  MemoryConsole memory("4\n1\n");
-  CareerState career = career_at(4, 1250, {Engine, Wheels, Steering});
-  run_championship(memory.console, career);
-  EXPECT_EQ(
-      memory.output.bytes(),
-      lines({kInvitation, kMenu, "Lepsze zawieszenie zawsze sie przydaje.",
-             kBell, question(0), kCongratulation, score(6500), kFarewell}));
-}
-
-TEST(RunChampionship, ARefusalRepeatsTheFundsLineAndTheInvitation) {
-  MemoryConsole memory("4\n4\n3\n1\n");
-  CareerState career = career_at(4, 750, {Engine, Wheels});
-  run_championship(memory.console, career);
-  EXPECT_EQ(
-      memory.output.bytes(),
-      lines({kInvitation, kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation,
-             kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation, kMenu,
-             "Twoj kierowca ma teraz wieksza sterownosc.", kBell, question(0),
-             score(4000), kFarewell}));
-}
-
-TEST(RunChampionship, AllFourFromTheRacesWinWithNothingBought) {
-  for (const std::string_view menu_reply : {"0", "5", "6", "-1"}) {
-    SCOPED_TRACE(menu_reply);
-    MemoryConsole memory(std::string(menu_reply) + " 1\n");
-    CareerState career =
-        career_at(2, 1500, {Wheels, Engine, Steering, Suspension});
-    run_championship(memory.console, career);
-    EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitation, kMenu, kNothing, question(1500),
-                     kCongratulation, score(4500), kFarewell}));
+TEST(RunChampionship, PlaysFromTheInvitationToTheFarewell) {
+  struct Case {
+    std::string name;
+    std::string replies;
+    CareerState career;
+    std::string expected;
+  };
+  const UpgradeSet all_four{Wheels, Engine, Steering, Suspension};
+  std::vector<Case> cases = {
+      {"the last upgrade, bought there, wins",
+       "4\n1\n",
+       {.level_number = 4,
+        .funds = 1250,
+        .upgrades_owned = {Engine, Wheels, Steering}},
+       lines({kInvitationLine, kMenu, bought(Suspension), kBell, question(0),
+              kCongratulationLine, score_line(6500), kFarewellLine})},
+      {"a refusal repeats the funds line and the invitation",
+       "4\n4\n3\n1\n",
+       {.level_number = 4, .funds = 750, .upgrades_owned = {Engine, Wheels}},
+       lines({kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+              kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+              kInvitationLine, kMenu, bought(Steering), kBell, question(0),
+              score_line(4000), kFarewellLine})},
+      {"an upgrade owned already is paid for and does not win",
+       "2 1\n",
+       {.level_number = 3,
+        .funds = 1200,
+        .upgrades_owned = {Engine, Wheels, Steering}},
+       lines({kInvitationLine, kMenu, bought(Engine), kBell, question(200),
+              score_line(3000), kFarewellLine})},
+  };
+  for (const std::string menu_reply : {"0", "5", "6", "-1"}) {
+    cases.push_back(
+        {"all four from the races win with nothing bought, menu " + menu_reply,
+         menu_reply + " 1\n",
+         {.level_number = 2, .funds = 1500, .upgrades_owned = all_four},
+         lines({kInvitationLine, kMenu, kNothingLine, question(1500),
+                kCongratulationLine, score_line(4500), kFarewellLine})});
   }
-}
-
-TEST(RunChampionship, AnUpgradeOwnedAlreadyIsPaidForAndDoesNotWin) {
-  MemoryConsole memory("2 1\n");
-  CareerState career = career_at(3, 1200, {Engine, Wheels, Steering});
-  run_championship(memory.console, career);
-  EXPECT_EQ(memory.output.bytes(),
-            lines({kInvitation, kMenu, "Kupiles silniejszy silnik.", kBell,
-                   question(200), score(3000), kFarewell}));
-}
-
-TEST(RunChampionship, AnyAnswerButOneMeansTheDriverStaysAway) {
   // "x" cannot be read and "" ends the input: both count as 0.
-  for (const std::string_view answer : {"2", "0", "7", "-1", "x", ""}) {
-    SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
-    MemoryConsole memory("5 " + std::string(answer));
-    CareerState career =
-        career_at(4, 1000, {Wheels, Engine, Steering, Suspension});
+  for (const std::string answer : {"2", "0", "7", "-1", "x", ""}) {
+    cases.push_back(
+        {"any answer but 1 stays away: '" + answer + "'",
+         "5 " + answer,
+         {.level_number = 4, .funds = 1000, .upgrades_owned = all_four},
+         lines({kInvitationLine, kMenu, kNothingLine, question(1000),
+                kStayedAwayLine, score_line(4000), kFarewellLine})});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole memory(c.replies);
+    CareerState career = c.career;
     run_championship(memory.console, career);
-    EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitation, kMenu, kNothing, question(1000), kStayedAway,
-                     score(4000), kFarewell}));
+    EXPECT_EQ(memory.output.bytes(), c.expected);
   }
 }
 
 TEST(RunChampionship, ScoreIgnoresTheFunds) {
   for (const std::int32_t funds : {0, 999, 6000}) {
     MemoryConsole memory("5 1\n");
-    CareerState career = career_at(7, funds, {Engine});
+    CareerState career{
+        .level_number = 7, .funds = funds, .upgrades_owned = {Engine}};
     run_championship(memory.console, career);
-    EXPECT_NE(memory.output.bytes().find(score(7000) + "\n"), std::string::npos)
+    EXPECT_NE(memory.output.bytes().find(score_line(7000) + "\n"),
+              std::string::npos)
         << funds;
   }
 }

@@ -7,7 +7,6 @@
 namespace console {
 namespace {
 
-constexpr std::string_view kBellLine = "\a\n";
 // Enough for -2147483648.
 constexpr std::size_t kMaxNumberLength = 11;
 constexpr std::uint32_t kMaxMagnitude = 2147483647U;
@@ -27,9 +26,9 @@ constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 Console::Console(InputSource& input, OutputSink& output)
     : input_(input), output_(output) {}
 
-void Console::ring_bell() { emit(kBellLine); }
+void Console::ring_bell() { say_line(kBell); }
 
-void Console::append(std::string_view text) {
+void Console::append_in_parts(std::string_view text) {
   while (!text.empty()) {
     if (line_length_ == line_.size()) {
       emit(std::string_view(line_.data(), line_length_));
@@ -37,8 +36,7 @@ void Console::append(std::string_view text) {
     }
     const std::size_t count =
         std::min(text.size(), line_.size() - line_length_);
-    std::copy_n(text.data(), count, line_.data() + line_length_);
-    line_length_ += count;
+    append(text.substr(0, count));
     text.remove_prefix(count);
   }
 }
