@@ -36,7 +36,9 @@ void Console::append_in_parts(std::string_view text) {
     }
     const std::size_t count =
         std::min(text.size(), line_.size() - line_length_);
-    append(text.substr(0, count));
+    std::char_traits<char>::copy(line_.data() + line_length_, text.data(),
+                                 count);
+    line_length_ += count;
     text.remove_prefix(count);
   }
 }
