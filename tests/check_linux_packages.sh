@@ -88,12 +88,15 @@ LIST
 
     dpkg-deb -x "$deb" "$work/root"
     doc=usr/share/doc/racing-manager
-    expect_files "$work/root" "the .deb" <<LIST
-$doc/changelog.gz
+    layout="$doc/changelog.gz
 $doc/copyright
 usr/games/racing-manager
-usr/share/man/man6/racing-manager.6.gz
-LIST
+usr/share/man/man6/racing-manager.6.gz"
+    expect_files "$work/root" "the .deb" <<<"$layout"
+    # A packager who installs the same build by hand gets the same files.
+    DESTDIR=$work/destdir cmake --install "$build" >"$work/install.log" ||
+      { cat "$work/install.log"; fail "cmake --install with DESTDIR failed"; }
+    expect_files "$work/destdir" "cmake --install with DESTDIR" <<<"$layout"
     game=$work/root/usr/games/racing-manager
 
     # What the game needs from the system: the C library and nothing else,
