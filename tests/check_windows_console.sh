@@ -21,6 +21,7 @@
 #                 line, and no program but Wine's console host is started
 #   no-color      NO_COLOR=1: the console keeps its colours
 #   empty-no-color  NO_COLOR set but empty asks for nothing: green again
+#   help-at-console  --help answers and ends: no colours, no line, no wait
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -57,13 +58,14 @@ play() {  # [OPTION...] STEP... -- [ARGUMENT...]
     "${session[@]}" -- "${launcher[@]}" "$@" || fail "the session above failed"
 }
 
-# Every line of the golden transcript NAME shows in order, and then each
-# --then TEXT; no --never TEXT shows.
-expect_screen() {  # NAME [--then TEXT | --never TEXT]...
-  local name=$1
+# Every line of the file EXPECTED (a golden transcript NAME.out by its
+# name) shows in order, and then each --then TEXT; no --never TEXT shows.
+expect_screen() {  # NAME|EXPECTED [--then TEXT | --never TEXT]...
+  local expected=$1
   shift
+  [ -f "$expected" ] || expected=$transcripts/$expected.out
   "$python" "$here/console_session.py" compare "$work/screen" \
-    "$transcripts/$name.out" "$@" || fail "the screen differs from $name.out"
+    "$expected" "$@" || fail "the screen differs from $expected"
 }
 
 # The replies of transcript NAME, each as keys and Enter.
@@ -140,6 +142,12 @@ case $case_name in
     NO_COLOR= play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
     expect_screen won_level1
     expect_colours green
+    ;;
+  help-at-console)
+    play exits=0 -- "$game" --help
+    printf '%s\n' 'Usage: racing-manager [OPTION]' >"$work/usage"
+    expect_screen "$work/usage" --never "$pause_line"
+    expect_colours plain
     ;;
   *) echo "$0: unknown case $case_name" >&2; exit 2 ;;
 esac
