@@ -20,7 +20,8 @@ struct Option {
 };
 
 constexpr std::array<Option, 2> kOptions{{
-    {"-h", "--help", Answer::kHelp, "  -h, --help     show this help and exit\n"},
+    {"-h", "--help", Answer::kHelp,
+     "  -h, --help     show this help and exit\n"},
     {"-V", "--version", Answer::kVersion,
      "  -V, --version  show the version and exit\n"},
 }};
@@ -40,8 +41,7 @@ constexpr std::string_view kHelpTail =
 constexpr std::string_view kUnknownHead = ": unknown argument '";
 constexpr std::string_view kUnknownTail =
     "'\nTry 'racing-manager --help' for more information.\n";
-constexpr std::string_view kWriteError =
-    ": cannot write to standard output\n";
+constexpr std::string_view kWriteError = ": cannot write to standard output\n";
 
 constexpr bool help_lines_name_their_options() {
   for (const Option& option : kOptions) {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   // Static storage keeps the console's read-ahead buffer off a small stack.
   static console::StandardStreams streams;
   StandardError errors(streams);
-  if (const auto status = app::answer_command_line(argc, argv, streams, errors)) {
+  if (const auto status =
+          app::answer_command_line(argc, argv, streams, errors)) {
     return *status;
   }
 
