@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "app/game.h"
+#include "career/championship.h"
+#include "career/races.h"
+#include "career/rules.h"
 #include "console/testing.h"
 
 namespace {
@@ -43,15 +46,24 @@ std::size_t count(std::string_view text, std::string_view part) {
   return found;
 }
 
-// Every amount the game shows after "Masz " is the funds; none is negative.
+// Every amount the game shows is the funds, after one of the heads below;
+// none is negative.
 void check_funds_shown(std::string_view output) {
-  for (std::size_t at = output.find("Masz "); at != std::string_view::npos;
-       at = output.find("Masz ", at + 1)) {
-    std::string_view rest = output.substr(at + 5);
-    if (rest.starts_with("do dyspozycji ")) rest.remove_prefix(14);
-    check(!rest.empty() && rest[0] >= '0' && rest[0] <= '9');
+  for (const std::string_view head :
+       {career::kFundsHead, career::kQuestionHead}) {
+    for (std::size_t at = output.find(head); at != std::string_view::npos;
+         at = output.find(head, at + 1)) {
+      std::string_view rest = output.substr(at);
+      // The starting-funds line begins with the same word.
+      rest.remove_prefix(rest.starts_with(app::kStartingFundsHead)
+                             ? app::kStartingFundsHead.size()
+                             : head.size());
+      check(!rest.empty() && rest[0] >= '0' && rest[0] <= '9');
+    }
   }
 }
+
+std::string line_end(std::string_view text) { return std::string(text) + "\n"; }
 
 }  // namespace
 
@@ -64,17 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   app::play_game(memory.console);
   const std::string& output = memory.output.bytes();
 
-  check(output.ends_with("\nDziekuje za gre!\n"));
-  check(count(output, "Dziekuje za gre!") == 1);
+  const std::string farewell = line_end(career::kFarewellLine);
+  check(output.ends_with("\n" + farewell));
+  check(count(output, farewell) == 1);
   for (const char byte : output) {
     check((byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\a');
   }
   check_funds_shown(output);
 
   // Every read follows a menu, the level prompt or the question.
-  const std::size_t reads = count(output, " 5.Nic\n") +
-                            count(output, " 4.Trudny\n") +
-                            count(output, "\n2.Nie\n");
+  const std::size_t reads =
+      count(output, line_end(career::kMenu)) +
+      count(output, line_end(career::kDifficultyLevels.back().prompt_line)) +
+      count(output, line_end(career::kQuestionTail));
   check(reads <= count_replies(replies) + kFixedPrompts);
   return 0;
 }

@@ -3,6 +3,7 @@
 #define RACING_CAREER_CAREER_STATE_H_
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace career {
 
@@ -12,17 +13,18 @@ enum class Upgrade : std::uint8_t { Wheels = 1, Engine, Steering, Suspension };
 /// How a race ends for the driver.
 enum class Place : std::uint8_t { First, Second, Third };
 
-/// Where a purchase dialogue starts again after a refused purchase.
-enum class RepeatFrom : std::uint8_t { Opening, FundsLine };
-
 /// The upgrades a car owns; a set that only grows.
 class UpgradeSet {
  public:
-  /// True when `upgrade` is in the set.
+  constexpr UpgradeSet() = default;
+  constexpr UpgradeSet(std::initializer_list<Upgrade> upgrades) {
+    for (const Upgrade upgrade : upgrades) add(upgrade);
+  }
+
   [[nodiscard]] constexpr bool has(Upgrade upgrade) const {
     return (bits_ & bit(upgrade)) != 0;
   }
-  /// Puts `upgrade` in the set; owning it already changes nothing.
+  /// Owning `upgrade` already changes nothing.
   constexpr void add(Upgrade upgrade) {
     bits_ = static_cast<std::uint8_t>(bits_ | bit(upgrade));
   }

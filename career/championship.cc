@@ -2,29 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 
 #include "career/races.h"
 #include "career/rules.h"
 
 namespace career {
 namespace {
-
-constexpr std::string_view kInvitationLine =
-    "Zostales zaproszony na zawody dla najlepszych kierowcow na swiecie. "
-    "Wpisowe kosztuje 1000zl. Trasa ma 15 zakretow, ma dlugosc 10km, jest "
-    "wyboista i blotnista.";
-constexpr std::string_view kQuestionHead = "Masz ";
-constexpr std::string_view kQuestionTail =
-    " pieniedzy. Czy chcesz wziasc udzial w zawodach? \n"
-    "1.Tak\n"
-    "2.Nie";
-constexpr std::string_view kCongratulationLine =
-    "Gratulacje! Twoj kierowca zajal pierwsze miejsce!";
-constexpr std::string_view kStayedAwayLine =
-    "Twoj kierowca nie wzial udzialu w zawodach.";
-constexpr std::string_view kScoreHead = "Twoj wynik to ";
-constexpr std::string_view kFarewellLine = "Dziekuje za gre!";
 
 constexpr std::int32_t kTakesPart = 1;
 
@@ -35,9 +18,11 @@ constexpr std::uint32_t kChampionshipBonus = 2500;
 }  // namespace
 
 bool championship_won(UpgradeSet owned) {
-  return std::ranges::all_of(kCatalogue, [owned](const UpgradeOffer& offer) {
-    return owned.has(offer.upgrade);
-  });
+  // The classic form: not every standard library the game is built with has
+  // the ranges algorithms yet.
+  return std::all_of(
+      kCatalogue.begin(), kCatalogue.end(),
+      [owned](const UpgradeOffer& offer) { return owned.has(offer.upgrade); });
 }
 
 std::int32_t final_score(std::int32_t level_number, bool won) {
@@ -52,7 +37,10 @@ std::int32_t final_score(std::int32_t level_number, bool won) {
 
 void run_championship(console::Console& console, CareerState& career) {
   const std::array<std::string_view, 1> invitation{kInvitationLine};
-  shop_exchange(console, career, invitation, {}, RepeatFrom::FundsLine);
+  shop_exchange(console, career,
+                {.before_menu = invitation,
+                 .after_menu = {},
+                 .repeat_from = RepeatFrom::FundsLine});
 
   console.say_line(kQuestionHead, career.funds, kQuestionTail);
   const bool takes_part = console.read_choice() == kTakesPart;

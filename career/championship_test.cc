@@ -10,34 +10,23 @@
 #include <string_view>
 #include <vector>
 
-#include "career/shop_test_support.h"
+#include "career/rules.h"
+#include "career/testing.h"
 #include "console/testing.h"
 
 namespace career {
 namespace {
 
+using console::kBell;
 using console::lines;
 using console::MemoryConsole;
-using namespace career::testing;
+using testing::funds_line;
+using testing::question;
+using testing::score_line;
 using enum Upgrade;
 
-constexpr std::string_view kInvitation =
-    "Zostales zaproszony na zawody dla najlepszych kierowcow na swiecie. "
-    "Wpisowe kosztuje 1000zl. Trasa ma 15 zakretow, ma dlugosc 10km, jest "
-    "wyboista i blotnista.";
-constexpr std::string_view kCongratulation =
-    "Gratulacje! Twoj kierowca zajal pierwsze miejsce!";
-constexpr std::string_view kStayedAway =
-    "Twoj kierowca nie wzial udzialu w zawodach.";
-constexpr std::string_view kFarewell = "Dziekuje za gre!";
-
-std::string question(std::int32_t funds) {
-  return "Masz " + std::to_string(funds) +
-         " pieniedzy. Czy chcesz wziasc udzial w zawodach? \n1.Tak\n2.Nie";
-}
-
-std::string score(std::int32_t value) {
-  return "Twoj wynik to " + std::to_string(value);
+std::string_view bought(Upgrade upgrade) {
+  return kCatalogue.at(static_cast<std::size_t>(upgrade) - 1).purchase_line;
 }
 
 TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {
@@ -87,8 +76,7 @@ TEST(FinalScore, WrapsLikeLevelTimesAThousandAcrossTheWholeRange) {
 }
 
 TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
-  EXPECT_TRUE(championship_won(
-      career_at(1, 0, {Wheels, Engine, Steering, Suspension}).upgrades_owned));
+  EXPECT_TRUE(championship_won({Wheels, Engine, Steering, Suspension}));
   for (const Upgrade missing : {Wheels, Engine, Steering, Suspension}) {
     UpgradeSet owned;
     for (const Upgrade upgrade : {Wheels, Engine, Steering, Suspension}) {
@@ -96,51 +84,57 @@ TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
     }
     EXPECT_FALSE(championship_won(owned));
   }
-  EXPECT_FALSE(championship_won(UpgradeSet{}));
+  EXPECT_FALSE(championship_won({}));
 }
 
 TEST(RunChampionship, TheLastUpgradeBoughtThereWinsIt) {
   MemoryConsole memory("4\n1\n");
-  CareerState career = career_at(4, 1250, {Engine, Wheels, Steering});
+  CareerState career{.level_number = 4,
+                     .funds = 1250,
+                     .upgrades_owned = {Engine, Wheels, Steering}};
   run_championship(memory.console, career);
   EXPECT_EQ(
       memory.output.bytes(),
-      lines({kInvitation, kMenu, "Lepsze zawieszenie zawsze sie przydaje.",
-             kBell, question(0), kCongratulation, score(6500), kFarewell}));
+      lines({kInvitationLine, kMenu, bought(Suspension), kBell, question(0),
+             kCongratulationLine, score_line(6500), kFarewellLine}));
 }
 
 TEST(RunChampionship, ARefusalRepeatsTheFundsLineAndTheInvitation) {
   MemoryConsole memory("4\n4\n3\n1\n");
-  CareerState career = career_at(4, 750, {Engine, Wheels});
+  CareerState career{
+      .level_number = 4, .funds = 750, .upgrades_owned = {Engine, Wheels}};
   run_championship(memory.console, career);
-  EXPECT_EQ(
-      memory.output.bytes(),
-      lines({kInvitation, kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation,
-             kMenu, kNoMoney, "Masz 750 pieniedzy", kInvitation, kMenu,
-             "Twoj kierowca ma teraz wieksza sterownosc.", kBell, question(0),
-             score(4000), kFarewell}));
+  EXPECT_EQ(memory.output.bytes(),
+            lines({kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+                   kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+                   kInvitationLine, kMenu, bought(Steering), kBell, question(0),
+                   score_line(4000), kFarewellLine}));
 }
 
 TEST(RunChampionship, AllFourFromTheRacesWinWithNothingBought) {
   for (const std::string_view menu_reply : {"0", "5", "6", "-1"}) {
     SCOPED_TRACE(menu_reply);
     MemoryConsole memory(std::string(menu_reply) + " 1\n");
-    CareerState career =
-        career_at(2, 1500, {Wheels, Engine, Steering, Suspension});
+    CareerState career{
+        .level_number = 2,
+        .funds = 1500,
+        .upgrades_owned = {Wheels, Engine, Steering, Suspension}};
     run_championship(memory.console, career);
     EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitation, kMenu, kNothing, question(1500),
-                     kCongratulation, score(4500), kFarewell}));
+              lines({kInvitationLine, kMenu, kNothingLine, question(1500),
+                     kCongratulationLine, score_line(4500), kFarewellLine}));
   }
 }
 
 TEST(RunChampionship, AnUpgradeOwnedAlreadyIsPaidForAndDoesNotWin) {
   MemoryConsole memory("2 1\n");
-  CareerState career = career_at(3, 1200, {Engine, Wheels, Steering});
+  CareerState career{.level_number = 3,
+                     .funds = 1200,
+                     .upgrades_owned = {Engine, Wheels, Steering}};
   run_championship(memory.console, career);
   EXPECT_EQ(memory.output.bytes(),
-            lines({kInvitation, kMenu, "Kupiles silniejszy silnik.", kBell,
-                   question(200), score(3000), kFarewell}));
+            lines({kInvitationLine, kMenu, bought(Engine), kBell, question(200),
+                   score_line(3000), kFarewellLine}));
 }
 
 TEST(RunChampionship, AnyAnswerButOneMeansTheDriverStaysAway) {
@@ -148,21 +142,25 @@ TEST(RunChampionship, AnyAnswerButOneMeansTheDriverStaysAway) {
   for (const std::string_view answer : {"2", "0", "7", "-1", "x", ""}) {
     SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
     MemoryConsole memory("5 " + std::string(answer));
-    CareerState career =
-        career_at(4, 1000, {Wheels, Engine, Steering, Suspension});
+    CareerState career{
+        .level_number = 4,
+        .funds = 1000,
+        .upgrades_owned = {Wheels, Engine, Steering, Suspension}};
     run_championship(memory.console, career);
     EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitation, kMenu, kNothing, question(1000), kStayedAway,
-                     score(4000), kFarewell}));
+              lines({kInvitationLine, kMenu, kNothingLine, question(1000),
+                     kStayedAwayLine, score_line(4000), kFarewellLine}));
   }
 }
 
 TEST(RunChampionship, ScoreIgnoresTheFunds) {
   for (const std::int32_t funds : {0, 999, 6000}) {
     MemoryConsole memory("5 1\n");
-    CareerState career = career_at(7, funds, {Engine});
+    CareerState career{
+        .level_number = 7, .funds = funds, .upgrades_owned = {Engine}};
     run_championship(memory.console, career);
-    EXPECT_NE(memory.output.bytes().find(score(7000) + "\n"), std::string::npos)
+    EXPECT_NE(memory.output.bytes().find(score_line(7000) + "\n"),
+              std::string::npos)
         << funds;
   }
 }

@@ -8,157 +8,156 @@
 #include <vector>
 
 #include "career/rules.h"
-#include "career/shop_test_support.h"
+#include "career/testing.h"
 #include "console/testing.h"
 
 namespace career {
 namespace {
 
+using console::kBell;
 using console::lines;
 using console::MemoryConsole;
-using namespace career::testing;
+using testing::funds_line;
+using enum Upgrade;
 
-constexpr std::string_view kHint =
-    "Mozesz ulepszyc jedna rzecz przed jedna trase.";
-constexpr std::array<std::string_view, 4> kTrack = {
-    "Nastepna trasa nie ma zakretow i ma dlugosc 1km. Zwykla prosta trasa.",
-    "Nastepna trasa ma 15 zakretow i ma dlugosc 2,5km. Duzo skretow na malej "
-    "dlugosci.",
-    "Nastepna trasa ma 5 zakretow i ma dlugosc 5km. Jest na niej duzo blota.",
-    "Nastepna trasa ma 7 zakretow i ma dlugosc 7,5km. Jest ona posiana malymi "
-    "gorkami i wzniesieniami.",
-};
-constexpr std::string_view kWheelsBought =
-    "Kupiles kola z lepsza przyczepnoscia.";
-constexpr std::string_view kEngineBought = "Kupiles silniejszy silnik.";
-constexpr std::string_view kSteeringBought =
-    "Twoj kierowca ma teraz wieksza sterownosc.";
-constexpr std::string_view kFirst =
-    "Twoj kierowca zajal pierwsze miejsce w wyscigu. Otrzymales 1000zl w "
-    "nagrodzie.";
-constexpr std::string_view kSecond =
-    "Twoj kierowca zajal drugie miejsce w wyscigu. Otrzymales 500zl w "
-    "nagrodzie.";
-constexpr std::string_view kThird =
-    "Twoj kierowca zajal trzecie miejsce w wyscigu. Otrzymales 250zl w "
-    "nagrodzie.";
+std::string_view track(std::size_t race) {
+  return kRaces.at(race).track.track_line;
+}
+std::string_view bought(Upgrade upgrade) {
+  return kCatalogue.at(static_cast<std::size_t>(upgrade) - 1).purchase_line;
+}
+std::string_view result(Place place) { return prize_for(place).result_line; }
 
-// The races never look at the level.
-CareerState with_funds(std::int32_t funds,
-                       std::initializer_list<Upgrade> owned = {}) {
-  return career_at(4, funds, owned);
+TEST(RunRace, ARefusalStartsTheDialogueAgainWhereTheRaceSays) {
+  struct Case {
+    const char* name;
+    std::size_t race;  // index into kRaces
+    CareerState career;
+    std::string_view replies;
+    std::string expected;
+    CareerState after;
+  };
+  const std::vector<Case> cases = {
+      {"race 1 repeats its whole opening, hints and all",
+       0,
+       {.level_number = 4, .funds = 1000, .upgrades_owned = {}},
+       "4\n2\n",
+       lines({kHintLine, track(0), kMenu, kHintLine, kNoMoneyLine, kHintLine,
+              track(0), kMenu, kHintLine, bought(Engine), kBell,
+              result(Place::First), funds_line(1000)}),
+       {.level_number = 4, .funds = 1000, .upgrades_owned = {Engine}}},
+      {"race 2 goes straight back to its track line",
+       1,
+       {.level_number = 4, .funds = 500, .upgrades_owned = {}},
+       "1\n5\n",
+       lines({track(1), kMenu, kNoMoneyLine, track(1), kMenu, kNothingLine,
+              result(Place::Third), funds_line(750)}),
+       {.level_number = 4, .funds = 750, .upgrades_owned = {}}},
+      {"race 3 says the unchanged funds first",
+       2,
+       {.level_number = 4, .funds = 750, .upgrades_owned = {Wheels}},
+       "2\n3\n",
+       lines({track(2), kMenu, kNoMoneyLine, funds_line(750), track(2), kMenu,
+              bought(Steering), kBell, result(Place::First), funds_line(1000)}),
+       {.level_number = 4,
+        .funds = 1000,
+        .upgrades_owned = {Wheels, Steering}}},
+      {"race 4 says the same lines at every refusal",
+       3,
+       {.level_number = 4, .funds = 500, .upgrades_owned = {Engine}},
+       "4 4 4 5\n",
+       lines({track(3), kMenu, kNoMoneyLine, funds_line(500), track(3), kMenu,
+              kNoMoneyLine, funds_line(500), track(3), kMenu, kNoMoneyLine,
+              funds_line(500), track(3), kMenu, kNothingLine,
+              result(Place::Third), funds_line(750)}),
+       {.level_number = 4, .funds = 750, .upgrades_owned = {Engine}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole memory(c.replies);
+    CareerState career = c.career;
+    run_race(memory.console, career, kRaces.at(c.race));
+    EXPECT_EQ(memory.output.bytes(), c.expected);
+    EXPECT_EQ(career.funds, c.after.funds);
+    EXPECT_EQ(career.upgrades_owned, c.after.upgrades_owned);
+  }
 }
 
-TEST(RunRace, RefusalInRaceOneRepeatsTheWholeOpening) {
-  MemoryConsole memory("4\n2\n");
-  CareerState career = with_funds(1000);
-  run_race(memory.console, career, 1);
-  EXPECT_EQ(
-      memory.output.bytes(),
-      lines({kHint, kTrack[0], kMenu, kHint, kNoMoney, kHint, kTrack[0], kMenu,
-             kHint, kEngineBought, kBell, kFirst, "Masz 1000 pieniedzy"}));
-  EXPECT_EQ(career.funds, 1000);
-  EXPECT_TRUE(career.upgrades_owned.has(Upgrade::Engine));
-}
-
-TEST(RunRace, RefusalInRaceThreeRepeatsTheFundsLineFirst) {
+TEST(RunRace, UpgradesFromEarlierRacesCountAndTheFundsLineRepeats) {
+  // From 1000: wheels in race 1, nothing in race 2, then in race 3 the
+  // engine is refused and steering bought.
   MemoryConsole memory("1 5 2 3\n");
-  CareerState career = with_funds(1000);
-  for (int race = 1; race <= 3; ++race) run_race(memory.console, career, race);
-  EXPECT_EQ(memory.output.bytes(), lines({kHint,
-                                          kTrack[0],
+  CareerState career{.level_number = 4, .funds = 1000, .upgrades_owned = {}};
+  for (std::size_t race = 0; race < 3; ++race) {
+    run_race(memory.console, career, kRaces.at(race));
+  }
+  EXPECT_EQ(memory.output.bytes(), lines({kHintLine,
+                                          track(0),
                                           kMenu,
-                                          kHint,
-                                          kWheelsBought,
+                                          kHintLine,
+                                          bought(Wheels),
                                           kBell,
-                                          kSecond,
-                                          "Masz 500 pieniedzy",  //
-                                          kTrack[1],
+                                          result(Place::Second),
+                                          funds_line(500),  //
+                                          track(1),
                                           kMenu,
-                                          kNothing,
-                                          kThird,
-                                          "Masz 750 pieniedzy",  //
-                                          kTrack[2],
+                                          kNothingLine,
+                                          result(Place::Third),
+                                          funds_line(750),  //
+                                          track(2),
                                           kMenu,
-                                          kNoMoney,
-                                          "Masz 750 pieniedzy",
-                                          kTrack[2],
+                                          kNoMoneyLine,
+                                          funds_line(750),
+                                          track(2),
                                           kMenu,
-                                          kSteeringBought,
+                                          bought(Steering),
                                           kBell,
-                                          kFirst,
-                                          "Masz 1000 pieniedzy"}));
-}
-
-TEST(RunRace, RefusalInRaceTwoGoesStraightBackToTheTrackLine) {
-  MemoryConsole memory("1\n5\n");
-  CareerState career = with_funds(500);
-  run_race(memory.console, career, 2);
-  EXPECT_EQ(memory.output.bytes(),
-            lines({kTrack[1], kMenu, kNoMoney, kTrack[1], kMenu, kNothing,
-                   kThird, "Masz 750 pieniedzy"}));
-}
-
-TEST(RunRace, RepeatedRefusalsPrintTheSameLinesAndChangeNothing) {
-  MemoryConsole memory("4 4 4 5\n");
-  CareerState career = with_funds(500, {Upgrade::Engine});
-  run_race(memory.console, career, 4);
-  EXPECT_EQ(memory.output.bytes(),
-            lines({kTrack[3], kMenu, kNoMoney, "Masz 500 pieniedzy", kTrack[3],
-                   kMenu, kNoMoney, "Masz 500 pieniedzy", kTrack[3], kMenu,
-                   kNoMoney, "Masz 500 pieniedzy", kTrack[3], kMenu, kNothing,
-                   kThird, "Masz 750 pieniedzy"}));
-  EXPECT_EQ(career.upgrades_owned,
-            with_funds(0, {Upgrade::Engine}).upgrades_owned);
+                                          result(Place::First),
+                                          funds_line(1000)}));
 }
 
 TEST(RunRace, AnyReplyWithoutARowBuysNothingAndRingsNoBell) {
   for (const std::string_view reply : {"0", "5", "6", "-1", "1000", "x", ""}) {
     SCOPED_TRACE(std::string("reply '") + std::string(reply) + "'");
     MemoryConsole memory(reply);
-    CareerState career = with_funds(2000, {Upgrade::Suspension});
-    run_race(memory.console, career, 3);
-    EXPECT_EQ(memory.output.bytes(), lines({kTrack[2], kMenu, kNothing, kSecond,
-                                            "Masz 2500 pieniedzy"}));
+    CareerState career{
+        .level_number = 4, .funds = 2000, .upgrades_owned = {Suspension}};
+    run_race(memory.console, career, kRaces.at(2));
+    EXPECT_EQ(memory.output.bytes(),
+              lines({track(2), kMenu, kNothingLine, result(Place::Second),
+                     funds_line(2500)}));
   }
 }
 
 TEST(RunRace, AnOwnedUpgradeBoughtAgainIsPaidForAgain) {
   MemoryConsole memory("2\n");
-  CareerState career = with_funds(2000, {Upgrade::Engine});
-  run_race(memory.console, career, 1);
+  CareerState career{
+      .level_number = 4, .funds = 2000, .upgrades_owned = {Engine}};
+  run_race(memory.console, career, kRaces.at(0));
   // The funds line counts both the price and the prize.
   EXPECT_EQ(memory.output.bytes(),
-            lines({kHint, kTrack[0], kMenu, kHint, kEngineBought, kBell, kFirst,
-                   "Masz 2000 pieniedzy"}));
-}
-
-TEST(RunRace, ARaceWithoutATrackPlaysNothing) {
-  MemoryConsole memory("1\n");
-  CareerState career = with_funds(1000);
-  run_race(memory.console, career, 5);
-  EXPECT_EQ(memory.output.bytes(), "");
-  EXPECT_EQ(career.funds, 1000);
+            lines({kHintLine, track(0), kMenu, kHintLine, bought(Engine), kBell,
+                   result(Place::First), funds_line(2000)}));
 }
 
 TEST(ShopExchange, SaysItsOwnOpeningLines) {
   MemoryConsole memory("9 3\n");
-  CareerState career = with_funds(100);
+  CareerState career{.level_number = 4, .funds = 100, .upgrades_owned = {}};
   const std::array<std::string_view, 2> before{"a", "b"};
   const std::array<std::string_view, 1> after{"c"};
-  shop_exchange(memory.console, career, before, after, RepeatFrom::Opening);
-  EXPECT_EQ(memory.output.bytes(), lines({"a", "b", kMenu, "c", kNothing}));
+  shop_exchange(memory.console, career,
+                {.before_menu = before,
+                 .after_menu = after,
+                 .repeat_from = RepeatFrom::Opening});
+  EXPECT_EQ(memory.output.bytes(), lines({"a", "b", kMenu, "c", kNothingLine}));
 }
 
 TEST(Menu, ShowsTheCataloguePrices) {
   // The menu is fixed text; a price changed in the catalogue alone would
   // make it lie to the player.
-  MemoryConsole memory("5\n");
-  CareerState career = with_funds(0);
-  shop_exchange(memory.console, career, {}, {}, RepeatFrom::Opening);
-  const std::string& menu = memory.output.bytes();
   for (const UpgradeOffer& offer : kCatalogue) {
     SCOPED_TRACE(offer.menu_number);
+    const std::string menu(kMenu);
     const std::size_t start =
         menu.find("\n " + std::to_string(offer.menu_number) + ".");
     ASSERT_NE(start, std::string::npos);

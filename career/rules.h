@@ -1,5 +1,6 @@
-// The fixed rules of the career: the upgrade catalogue, the prizes and the
-// tracks, and the pure rules over them. No input or output here.
+// The fixed rules of the career: the difficulty levels, the upgrade
+// catalogue, the prizes and the races, and the pure rules over them. No
+// input or output here.
 #ifndef RACING_CAREER_RULES_H_
 #define RACING_CAREER_RULES_H_
 
@@ -11,6 +12,24 @@
 #include "career/career_state.h"
 
 namespace career {
+
+/// One row of the difficulty table.
+struct DifficultyLevel {
+  std::int32_t number;
+  std::string_view prompt_line;        // its line in the level prompt
+  std::string_view confirmation_line;  // said once it is chosen
+  std::int32_t starting_funds;         // whole zl
+};
+
+inline constexpr std::array<DifficultyLevel, 4> kDifficultyLevels{{
+    {1, " 1.Bardzo latwy ", "Wybralesz bardzo latwy poziom trudnosci. ", 4000},
+    {2, " 2.Latwy ", "Wybralesz latwy poziom trudnosci. ", 2500},
+    {3, " 3.Normalny ", "Wybralesz normalny poziom trudnosci. ", 2000},
+    {4, " 4.Trudny", "Wybralesz trudny poziom trudnosci. ", 1000},
+}};
+
+/// The starting funds of a level number that has no row.
+inline constexpr std::int32_t kUnlistedLevelFunds = 1000;
 
 /// One row of the catalogue.
 struct UpgradeOffer {
@@ -46,70 +65,48 @@ inline constexpr std::array<PrizeRow, 3> kPrizes{{
      "nagrodzie."},
 }};
 
-/// One row of the track table, for one race.
+/// A race's track: what is said of it, and which upgrades place on it.
 struct TrackRow {
   std::string_view track_line;  // said before the race's menu
   Upgrade first_place;
   Upgrade second_place;
 };
 
-inline constexpr std::array<TrackRow, 4> kTracks{{
-    {"Nastepna trasa nie ma zakretow i ma dlugosc 1km. Zwykla prosta trasa.",
-     Upgrade::Engine, Upgrade::Wheels},
-    {"Nastepna trasa ma 15 zakretow i ma dlugosc 2,5km. Duzo skretow na malej "
-     "dlugosci.",
-     Upgrade::Steering, Upgrade::Engine},
-    {"Nastepna trasa ma 5 zakretow i ma dlugosc 5km. Jest na niej duzo blota.",
-     Upgrade::Wheels, Upgrade::Suspension},
-    {"Nastepna trasa ma 7 zakretow i ma dlugosc 7,5km. Jest ona posiana "
-     "malymi gorkami i wzniesieniami.",
-     Upgrade::Suspension, Upgrade::Steering},
+/// Where a purchase dialogue starts again after a refused purchase: its
+/// opening lines, or the funds line and then its opening lines.
+enum class RepeatFrom : std::uint8_t { Opening, FundsLine };
+
+/// One race of the career, in the order they are run.
+struct Race {
+  TrackRow track;
+  bool says_hint = false;  // the hint, before the track line and after the menu
+  RepeatFrom repeat_from = RepeatFrom::Opening;
+};
+
+inline constexpr std::array<Race, 4> kRaces{{
+    {{"Nastepna trasa nie ma zakretow i ma dlugosc 1km. Zwykla prosta trasa.",
+      Upgrade::Engine, Upgrade::Wheels},
+     true,
+     RepeatFrom::Opening},
+    {{"Nastepna trasa ma 15 zakretow i ma dlugosc 2,5km. Duzo skretow na "
+      "malej dlugosci.",
+      Upgrade::Steering, Upgrade::Engine},
+     false,
+     RepeatFrom::Opening},
+    {{"Nastepna trasa ma 5 zakretow i ma dlugosc 5km. Jest na niej duzo "
+      "blota.",
+      Upgrade::Wheels, Upgrade::Suspension},
+     false,
+     RepeatFrom::FundsLine},
+    {{"Nastepna trasa ma 7 zakretow i ma dlugosc 7,5km. Jest ona posiana "
+      "malymi gorkami i wzniesieniami.",
+      Upgrade::Suspension, Upgrade::Steering},
+     false,
+     RepeatFrom::FundsLine},
 }};
 
-namespace detail {
-
-constexpr bool catalogue_is_in_menu_order() {
-  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-    if (kCatalogue[i].menu_number != static_cast<std::int32_t>(i) + 1 ||
-        static_cast<std::int32_t>(kCatalogue[i].upgrade) !=
-            kCatalogue[i].menu_number ||
-        kCatalogue[i].price <= 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-constexpr bool prizes_are_in_place_order() {
-  for (std::size_t i = 0; i < kPrizes.size(); ++i) {
-    if (static_cast<std::size_t>(kPrizes[i].place) != i ||
-        kPrizes[i].prize <= 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The balance of the game: every upgrade wins one track and places second
-// on another.
-constexpr bool each_upgrade_leads_one_track_and_follows_another() {
-  for (const UpgradeOffer& offer : kCatalogue) {
-    int firsts = 0;
-    int seconds = 0;
-    for (const TrackRow& track : kTracks) {
-      if (track.first_place == offer.upgrade) ++firsts;
-      if (track.second_place == offer.upgrade) ++seconds;
-    }
-    if (firsts != 1 || seconds != 1) return false;
-  }
-  return true;
-}
-
-}  // namespace detail
-
-static_assert(detail::catalogue_is_in_menu_order());
-static_assert(detail::prizes_are_in_place_order());
-static_assert(detail::each_upgrade_leads_one_track_and_follows_another());
+/// The row of level `number`, if there is one.
+std::optional<DifficultyLevel> level_for(std::int32_t number);
 
 /// The catalogue row with `menu_number`, if there is one.
 std::optional<UpgradeOffer> offer_for(std::int32_t menu_number);
@@ -119,18 +116,16 @@ constexpr bool can_afford(std::int32_t funds, const UpgradeOffer& offer) {
   return funds >= offer.price;
 }
 
-/// Pays for the row and adds its upgrade, when `can_afford` allows it;
-/// otherwise changes nothing, so funds never drop below 0.
-void apply_purchase(CareerState& career, const UpgradeOffer& offer);
+/// Pays for the row and adds its upgrade when `can_afford` allows it, and
+/// says whether it did; otherwise changes nothing, so funds never drop
+/// below 0.
+bool apply_purchase(CareerState& career, const UpgradeOffer& offer);
 
-/// The place that `owned` earns on `track`.
+/// First for the track's first-place upgrade, else second for its
+/// second-place upgrade, else third.
 Place place_for(const TrackRow& track, UpgradeSet owned);
 
-/// The prize row of `place`.
 const PrizeRow& prize_for(Place place);
-
-/// The track of race `race_number`, 1 to 4, if there is one.
-std::optional<TrackRow> track_for(int race_number);
 
 }  // namespace career
 

@@ -7,7 +7,6 @@
 namespace console {
 namespace {
 
-constexpr std::string_view kBellLine = "\a\n";
 // Enough for -2147483648.
 constexpr std::size_t kMaxNumberLength = 11;
 constexpr std::uint32_t kMaxMagnitude = 2147483647U;
@@ -27,7 +26,7 @@ constexpr bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 Console::Console(InputSource& input, OutputSink& output)
     : input_(input), output_(output) {}
 
-void Console::ring_bell() { emit(kBellLine); }
+void Console::ring_bell() { say_line(kBell); }
 
 void Console::append(std::string_view text) {
   while (!text.empty()) {

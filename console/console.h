@@ -34,6 +34,9 @@ class OutputSink {
   ~OutputSink() = default;
 };
 
+/// The bell line's only byte: on a console it sounds and shows nothing.
+inline constexpr std::string_view kBell = "\a";
+
 /// One piece of a line: a text, or a signed 32-bit whole number.
 template <typename T>
 concept LinePiece = std::convertible_to<const T&, std::string_view> ||
