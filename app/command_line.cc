@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -44,15 +45,12 @@ constexpr std::string_view kUnknownTail =
 constexpr std::string_view kWriteError = ": cannot write to standard output\n";
 
 constexpr bool help_lines_name_their_options() {
-  for (const Option& option : kOptions) {
+  return std::ranges::all_of(kOptions, [](const Option& option) {
     const std::string_view line = option.help_line;
-    if (!line.starts_with("  ") || !line.ends_with('\n') ||
-        line.find(option.short_name) == std::string_view::npos ||
-        line.find(option.long_name) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
+    return line.starts_with("  ") && line.ends_with('\n') &&
+           line.find(option.short_name) != std::string_view::npos &&
+           line.find(option.long_name) != std::string_view::npos;
+  });
 }
 static_assert(help_lines_name_their_options());
 static_assert(kHelpHead.starts_with("Usage: racing-manager"));
@@ -87,17 +85,17 @@ const Option* find_option(std::string_view argument) {
 }  // namespace
 
 std::optional<int> answer_command_line(int argc, const char* const* argv,
-                                       console::OutputSink& out,
-                                       console::OutputSink& err) {
+                                       const AnswerStreams& streams) {
   if (argc < 2) return std::nullopt;
   const std::string_view argument = argv[1];
   const Option* option = find_option(argument);
   if (option == nullptr) {
-    Writer(err) << kProgram << kUnknownHead << argument << kUnknownTail;
+    Writer(streams.error) << kProgram << kUnknownHead << argument
+                          << kUnknownTail;
     return kStatusUsageError;
   }
 
-  Writer writer(out);
+  Writer writer(streams.out);
   if (option->answer == Answer::kVersion) {
     writer << kProgram << " " << kVersionNumber << "\n";
   } else {
@@ -106,7 +104,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
     writer << kHelpTail;
   }
   if (writer.ok()) return 0;
-  Writer(err) << kProgram << kWriteError;
+  Writer(streams.error) << kProgram << kWriteError;
   return kStatusWriteError;
 }
 

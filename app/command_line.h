@@ -13,13 +13,18 @@ namespace app {
 inline constexpr int kStatusWriteError = 1;
 inline constexpr int kStatusUsageError = 2;
 
+/// Where the command line's answers go.
+struct AnswerStreams {
+  console::OutputSink& out;    // the help and the version
+  console::OutputSink& error;  // usage and write errors
+};
+
 /// Answers the command line `argv` of `argc` entries, the program's name
 /// first: nothing when a game is to be played (no argument); otherwise the
-/// first argument decides, the help or the version goes to `out`, a usage
-/// error to `err`, and the exit status is returned.
+/// first argument decides, the answer is written and the exit status is
+/// returned.
 std::optional<int> answer_command_line(int argc, const char* const* argv,
-                                       console::OutputSink& out,
-                                       console::OutputSink& err);
+                                       const AnswerStreams& streams);
 
 }  // namespace app
 

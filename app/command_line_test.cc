@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,8 +28,9 @@ Answered answer(std::vector<const char*> arguments,
   arguments.insert(arguments.begin(), "racing-manager");
   MemoryOutput out(failing_out_write);
   MemoryOutput err;
-  const std::optional<int> status = answer_command_line(
-      static_cast<int>(arguments.size()), arguments.data(), out, err);
+  const std::optional<int> status =
+      answer_command_line(static_cast<int>(arguments.size()), arguments.data(),
+                          {.out = out, .error = err});
   return {status, out.bytes(), err.bytes()};
 }
 
@@ -36,16 +39,35 @@ std::string unknown(std::string_view argument) {
          "'\nTry 'racing-manager --help' for more information.\n";
 }
 
+// The lines of `text` that would wrap on a plain terminal, or show
+// something odd there.
+std::vector<std::string> lines_too_long_or_unprintable(
+    const std::string& text) {
+  std::vector<std::string> bad_lines;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 79 || !std::ranges::all_of(line, [](char byte) {
+          return byte >= ' ' && byte <= '~';
+        })) {
+      bad_lines.push_back(line);
+    }
+  }
+  return bad_lines;
+}
+
 const std::string kVersionLine =
     std::string("racing-manager ") + RACING_VERSION + "\n";
 
 TEST(CommandLine, NoArgumentPlaysAGameAndWritesNothing) {
   for (int argc : {0, 1}) {
-    const char* argv[] = {"racing-manager", nullptr};
+    std::array<const char*, 2> argv = {"racing-manager", nullptr};
     if (argc == 0) argv[0] = nullptr;
     MemoryOutput out;
     MemoryOutput err;
-    EXPECT_EQ(answer_command_line(argc, argv, out, err), std::nullopt) << argc;
+    EXPECT_EQ(
+        answer_command_line(argc, argv.data(), {.out = out, .error = err}),
+        std::nullopt)
+        << argc;
     EXPECT_EQ(out.writes() + err.writes(), 0U) << argc;
   }
 }
@@ -100,13 +122,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
     EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
   }
   ASSERT_TRUE(help.out.ends_with('\n'));
-  std::istringstream lines(help.out);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_LE(line.size(), 79U) << line;
-    for (const char byte : line) {
-      EXPECT_TRUE(byte >= ' ' && byte <= '~') << line;
-    }
-  }
+  EXPECT_EQ(lines_too_long_or_unprintable(help.out),
+            std::vector<std::string>{});
 }
 
 TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithStatusOne) {

@@ -12,16 +12,10 @@ namespace {
 // is reported back.
 class StandardError final : public console::OutputSink {
  public:
-  explicit StandardError(console::StandardStreams& streams)
-      : streams_(streams) {}
-
   bool write(std::string_view bytes) override {
-    streams_.write_error(bytes);
+    console::StandardStreams::write_error(bytes);
     return true;
   }
-
- private:
-  console::StandardStreams& streams_;
 };
 
 }  // namespace
@@ -29,9 +23,9 @@ class StandardError final : public console::OutputSink {
 int main(int argc, char** argv) {
   // Static storage keeps the console's read-ahead buffer off a small stack.
   static console::StandardStreams streams;
-  StandardError errors(streams);
-  if (const auto status =
-          app::answer_command_line(argc, argv, streams, errors)) {
+  StandardError errors;
+  if (const auto status = app::answer_command_line(
+          argc, argv, {.out = streams, .error = errors})) {
     return *status;
   }
 

@@ -8,7 +8,6 @@
 // closed pipe, a hung-up terminal, a file-size limit) must fail the write,
 // unreported, rather than kill the game before it has read its replies.
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,6 +32,7 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
 
 // Set while the terminal shows the game's colours. The signal handlers can
 // reach nothing else, so this part of the streams' state lives here.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t colours_shown = 0;
 
 bool would_block(int error) {
@@ -58,15 +58,13 @@ bool write_all(int fd, std::string_view bytes) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
       continue;
-    } else if (count < 0 && would_block(errno) &&
-               wait_until_ready(fd, POLLOUT)) {
-      continue;
-    } else {
-      // A real error; or nothing written, which would only repeat.
-      return false;
     }
+    // Nothing written and no error would only repeat: a failure too.
+    const bool retry =
+        count < 0 && (errno == EINTR ||
+                      (would_block(errno) && wait_until_ready(fd, POLLOUT)));
+    if (!retry) return false;
   }
   return true;
 }
@@ -79,17 +77,27 @@ void write_from_handler(std::string_view bytes) {
 void set_action(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  static_cast<void>(sigemptyset(&action.sa_mask));
   // A read or write interrupted by a stop goes on where it was.
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  static_cast<void>(sigaction(signal, &action, nullptr));
 }
 
-void mask(int how, int signal) {
+sigset_t only(int signal) {
   sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(how, &set, nullptr);
+  static_cast<void>(sigemptyset(&set));
+  static_cast<void>(sigaddset(&set, signal));
+  return set;
+}
+
+void unblock(int signal) {
+  const sigset_t set = only(signal);
+  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
+}
+
+void block(int signal) {
+  const sigset_t set = only(signal);
+  static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
 }
 
 // A signal that the parent set to be ignored, as a shell does for a
@@ -106,8 +114,8 @@ bool ignored_from_start(int signal) {
 extern "C" void end_uncoloured(int signal) {
   if (colours_shown != 0) write_from_handler(kResetColours);
   set_action(signal, SIG_DFL);
-  mask(SIG_UNBLOCK, signal);
-  raise(signal);
+  unblock(signal);
+  static_cast<void>(raise(signal));
 }
 
 // SIGTSTP: the terminal's colours back while the game is stopped, its own
@@ -119,10 +127,10 @@ extern "C" void stop_uncoloured(int /*signal*/) {
   const bool coloured = colours_shown != 0;
   if (coloured) write_from_handler(kResetColours);
   set_action(SIGTSTP, SIG_DFL);
-  mask(SIG_UNBLOCK, SIGTSTP);
-  raise(SIGTSTP);
+  unblock(SIGTSTP);
+  static_cast<void>(raise(SIGTSTP));
   // Continued.
-  mask(SIG_BLOCK, SIGTSTP);
+  block(SIGTSTP);
   set_action(SIGTSTP, stop_uncoloured);
   if (coloured) write_from_handler(kGameColours);
   errno = saved_errno;
