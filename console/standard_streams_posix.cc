@@ -30,10 +30,14 @@ constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGHUP, SIGXFSZ};
 // colours back.
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
 
-// Set while the terminal shows the game's colours. The signal handlers can
-// reach nothing else, so this part of the streams' state lives here.
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
-volatile std::sig_atomic_t colours_shown = 0;
+// The signal handlers can reach nothing else, so this part of the streams'
+// state lives here. `colours_wanted_now`: from the game's colours being set
+// to the end of the game. `colours_on_terminal`: the colour sequence was the
+// last one written, so the terminal shows them.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+volatile std::sig_atomic_t colours_wanted_now = 0;
+volatile std::sig_atomic_t colours_on_terminal = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 bool would_block(int error) {
   // The two are one number on most systems, but POSIX lets them differ.
@@ -112,27 +116,47 @@ bool ignored_from_start(int signal) {
 // signal again with its default action, so the shell sees the game end as
 // it would have.
 extern "C" void end_uncoloured(int signal) {
-  if (colours_shown != 0) write_from_handler(kResetColours);
+  if (colours_on_terminal != 0) write_from_handler(kResetColours);
   set_action(signal, SIG_DFL);
   unblock(signal);
   static_cast<void>(raise(signal));
 }
 
+// The game's colours again, once it runs in the foreground: a game continued
+// in the background (`bg`) would colour the shell's prompt.
+void recolour_in_foreground() {
+  if (colours_wanted_now != 0 && colours_on_terminal == 0 &&
+      tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
+    colours_on_terminal = 1;
+    write_from_handler(kGameColours);
+  }
+}
+
+// SIGCONT: a game stopped by the terminal for reading in the background, and
+// brought to the foreground.
+extern "C" void continue_coloured(int /*signal*/) {
+  const int saved_errno = errno;
+  recolour_in_foreground();
+  errno = saved_errno;
+}
+
 // SIGTSTP: the terminal's colours back while the game is stopped, its own
-// again once it is continued; the read it was waiting in goes on. In an
-// orphaned process group the default action does not stop, so the raise
-// returns at once and the game carries on coloured.
+// again once it is continued in the foreground; the read it was waiting in
+// goes on. In an orphaned process group the default action does not stop,
+// so the raise returns at once and the game carries on coloured.
 extern "C" void stop_uncoloured(int /*signal*/) {
   const int saved_errno = errno;
-  const bool coloured = colours_shown != 0;
-  if (coloured) write_from_handler(kResetColours);
+  if (colours_on_terminal != 0) {
+    colours_on_terminal = 0;
+    write_from_handler(kResetColours);
+  }
   set_action(SIGTSTP, SIG_DFL);
   unblock(SIGTSTP);
   static_cast<void>(raise(SIGTSTP));
-  // Continued.
+  // Continued, or never stopped.
   block(SIGTSTP);
   set_action(SIGTSTP, stop_uncoloured);
-  if (coloured) write_from_handler(kGameColours);
+  recolour_in_foreground();
   errno = saved_errno;
 }
 
@@ -167,18 +191,23 @@ void StandardStreams::set_console_colours() {
   for (const int signal : kEndingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, end_uncoloured);
   }
-  if (!ignored_from_start(SIGTSTP)) set_action(SIGTSTP, stop_uncoloured);
+  if (!ignored_from_start(SIGTSTP)) {
+    set_action(SIGTSTP, stop_uncoloured);
+    set_action(SIGCONT, continue_coloured);
+  }
   // Marked first: a signal before the sequence is out resets a terminal
   // that needed nothing, which is harmless; the other way round it could
   // leave the terminal green.
-  colours_shown = 1;
+  colours_wanted_now = 1;
+  colours_on_terminal = 1;
   static_cast<void>(write(kGameColours));
 }
 
 void StandardStreams::end_game(bool /*input_failed*/) {
-  if (!colours_set_) return;
-  static_cast<void>(write(kResetColours));
-  colours_shown = 0;
+  colours_wanted_now = 0;
+  // A game that ends in the background never coloured the terminal there.
+  if (colours_on_terminal != 0) static_cast<void>(write(kResetColours));
+  colours_on_terminal = 0;
 }
 
 }  // namespace console

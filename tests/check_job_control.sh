@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game in a real job-control shell, bash in a tmux pane, and reads
-# the screen back with its colours: Ctrl-Z and `fg` in the middle of a game,
-# then Ctrl-C, Ctrl-\ and `kill` at the level prompt. Whatever the shell
+# the screen back with its colours: Ctrl-Z and `fg`, Ctrl-Z, `bg` and `fg`,
+# then Ctrl-C, Ctrl-\ and `kill`, each at the level prompt. Whatever the shell
 # writes after the game is stopped or killed must be on the terminal's own
 # background, and the game on green; the continued game must finish with
 # every line and nothing extra, and a killed one must end by its signal.
@@ -64,7 +64,38 @@ tmux_ -f /dev/null new-session -d -x 200 -y 50 \
   'ulimit -c 0; export PS1="READY$ "; exec bash --norc --noprofile -i'
 wait_for "$prompt"
 
-# --- Ctrl-Z in the middle of a game, then fg.
+# Brings the stopped game back with `fg` and types the rest of won_level1's
+# replies; then, from the typed replies to the farewell, every line must be
+# on green and be the golden transcript's from the confirmation on, exactly,
+# and the shell's prompt after it on its own background.
+finish_in_foreground() {  # WHAT
+  tmux_ send-keys fg Enter
+  wait_for "^$game\$"
+  tmux_ send-keys "$(tr '\n' ' ' <"$transcripts/won_level1.in")" Enter
+  wait_for "$prompt"
+  screen >"$work/screen"
+  local start
+  start=$(cut -f2- "$work/screen" | { grep -nE '^1 2 3' || true; } | tail -n 1 | cut -d: -f1)
+  [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
+  tail -n "+$((start + 1))" "$work/screen" |
+    head -n "$(($(wc -l <"$transcripts/won_level1.out") - 8))" >"$work/continued"
+  if grep -qvE $'^(green\t|\t)' "$work/continued"; then
+    fail "$1: the continued game is not all on green"
+  fi
+  cut -f2- "$work/continued" >"$work/continued.text"
+  tail -n +9 "$transcripts/won_level1.out" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
+  diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
+    fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
+  expect_default_from_last "$prompt" "$1: after the game"
+}
+
+new_round() {
+  tmux_ send-keys clear Enter
+  wait_for "$prompt"
+  tmux_ clear-history
+}
+
+# --- Ctrl-Z at the level prompt, then fg.
 tmux_ send-keys "$game" Enter
 wait_for '^ 4\.Trudny'
 tmux_ send-keys C-z
@@ -73,27 +104,26 @@ screen >"$work/screen"
 grep -qE $'^green\tMenedzer kierowcy' "$work/screen" ||
   fail "the game's first line is not on green"
 expect_default_from_last 'Stopped' "after Ctrl-Z"
+finish_in_foreground "Ctrl-Z, fg"
 
-tmux_ send-keys fg Enter
-wait_for "^$game\$"
-# Level 1, then won_level1's replies, on one line.
-tmux_ send-keys "$(tr '\n' ' ' <"$transcripts/won_level1.in")" Enter
+# --- Ctrl-Z, then bg: the game runs on in the background until it reads,
+# which stops it again; nothing of the shell's may turn green meanwhile.
+new_round
+tmux_ send-keys "$game" Enter
+wait_for '^ 4\.Trudny'
+tmux_ send-keys C-z
 wait_for "$prompt"
-# The continued game: from the typed replies to the farewell, every line on
-# green and the golden transcript's lines from the confirmation on, exactly.
-screen >"$work/screen"
-start=$(cut -f2- "$work/screen" | { grep -nE '^1 2 3' || true; } | tail -n 1 | cut -d: -f1)
-[ -n "$start" ] || fail "the typed replies are not on the screen"
-tail -n "+$((start + 1))" "$work/screen" | head -n "$(($(wc -l <"$transcripts/won_level1.out") - 8))" \
-  >"$work/continued"
-if grep -qvE $'^(green\t|\t)' "$work/continued"; then
-  fail "the continued game is not all on green"
-fi
-cut -f2- "$work/continued" >"$work/continued.text"
-tail -n +9 "$transcripts/won_level1.out" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
-diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
-  fail "the continued game differs from the golden transcript: $(cat "$work/diff")"
-expect_default_from_last "$prompt" "after the game"
+tmux_ send-keys bg Enter
+wait_for "$prompt"
+tmux_ send-keys Enter
+wait_for "$prompt"
+tmux_ send-keys jobs Enter
+wait_for "$prompt"
+tmux_ capture-pane -p -S - | sed -n '/^READY\$ bg$/,$p' >"$work/after-bg"
+grep -q 'Stopped' "$work/after-bg" ||
+  fail "the game in the background did not stop to read"
+expect_default_from_last '^READY\$ bg$' "Ctrl-Z, bg"
+finish_in_foreground "Ctrl-Z, bg, fg"
 
 # --- Signals at the level prompt: the shell's lines after them on its own
 # background, and the status the signal gives.
@@ -107,8 +137,7 @@ expect_killed() {  # WHAT STATUS
 }
 
 for keys in C-c 'C-\' kill; do
-  tmux_ send-keys clear Enter
-  tmux_ clear-history
+  new_round
   if [ "$keys" = kill ]; then
     tmux_ send-keys "sh -c 'echo \$\$ >$work/pid; exec $game'" Enter
   else
