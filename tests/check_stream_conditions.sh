@@ -9,6 +9,9 @@
 #     that signal
 #   hangup-signal: SIGHUP at the level prompt, then the replies; the whole
 #     game, exit 0
+#   interrupt-ignored: Ctrl-C and Ctrl-\ at the level prompt of a game whose
+#     parent ignores them, as a shell does for a background job: the whole
+#     game, exit 0
 #   hangup: the terminal goes away at the level prompt; exit 0
 #   stop-key-orphaned: Ctrl-Z where no job-control shell can continue the
 #     game (an orphaned process group): it goes on, coloured, to its end
@@ -39,11 +42,15 @@ head -n 8 "$golden" >"$work/prompt"
 tail -n +9 "$golden" >"$work/rest"
 crlf() { sed 's/$/\r/' "$1"; }
 
-# Runs the game on a pseudo-terminal through STEPs; leaves what it wrote in
-# $work/transcript and how it ended in $ended.
+# Runs the game on a pseudo-terminal through STEPs, with the signals in
+# $ignored ignored when it starts; leaves what it wrote in $work/transcript
+# and how it ended in $ended.
+ignored=
 on_terminal() {  # STEP...
+  local command=("$game")
+  [ -z "$ignored" ] || command=(sh -c "trap '' $ignored; exec \"\$0\"" "$game")
   ended=$(python3 "$here/pty_session.py" "$work/transcript" --set TERM=xterm \
-    --unset NO_COLOR "$@" -- "$game") || fail "the terminal session failed"
+    --unset NO_COLOR "$@" -- "${command[@]}") || fail "the terminal session failed"
 }
 
 expect_transcript() {  # EXPECTED_FILE WHAT
@@ -86,6 +93,14 @@ case $case_name in
     on_terminal "expect:$level_prompt" signal:HUP "send:$replies\n"
     { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
     expect_transcript "$work/expected" "after SIGHUP"
+    expect_ended "exit 0"
+    ;;
+
+  interrupt-ignored)
+    ignored='INT QUIT'
+    on_terminal "expect:$level_prompt" 'send:\x03\x1c' "send:$replies\n"
+    { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
+    expect_transcript "$work/expected" "with Ctrl-C and Ctrl-\\ ignored"
     expect_ended "exit 0"
     ;;
 

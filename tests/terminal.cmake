@@ -14,7 +14,8 @@ add_test(NAME terminal.job_control_in_tmux
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 300)
 
-set(stream_conditions interrupt-key quit-key terminate hangup-signal hangup
+set(stream_conditions interrupt-key quit-key terminate interrupt-ignored
+    hangup-signal hangup
     stop-key-orphaned nonblocking-stdin nonblocking-stdout file-size-limit
     hangup-while-waiting)
 if(NOT RACING_SANITIZE)
