@@ -27,21 +27,24 @@ constexpr std::array<Option, 2> kOptions{{
      "  -V, --version  show the version and exit\n"},
 }};
 
-constexpr std::string_view kHelpHead =
-    "Usage: racing-manager [OPTION]\n"
+// The help, around the options' lines; the program's name goes between the
+// pieces of each pair.
+constexpr std::string_view kUsage = "Usage: ";
+constexpr std::string_view kAbout =
+    " [OPTION]\n"
     "A text-mode racing-team manager game for one player, in Polish: choose\n"
     "a difficulty level, then prepare your driver's car for four races and a\n"
     "championship. With no option, one game is played: the replies, whole\n"
     "numbers, are read from standard input, and the lines are written to\n"
     "standard output.\n"
     "\n";
-constexpr std::string_view kHelpTail =
+constexpr std::string_view kManual =
     "\n"
     "Ctrl-C quits the game.\n"
-    "Full documentation: man 6 racing-manager\n";
-constexpr std::string_view kUnknownHead = ": unknown argument '";
-constexpr std::string_view kUnknownTail =
-    "'\nTry 'racing-manager --help' for more information.\n";
+    "Full documentation: man 6 ";
+constexpr std::string_view kUnknown = ": unknown argument '";
+constexpr std::string_view kTryHelp = "'\nTry '";
+constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
 constexpr std::string_view kWriteError = ": cannot write to standard output\n";
 
 constexpr bool help_lines_name_their_options() {
@@ -53,9 +56,6 @@ constexpr bool help_lines_name_their_options() {
   });
 }
 static_assert(help_lines_name_their_options());
-static_assert(kHelpHead.starts_with("Usage: racing-manager"));
-static_assert(kUnknownTail.find("racing-manager --help") !=
-              std::string_view::npos);
 
 // Writes its pieces in order, and stops at the first that fails.
 class Writer {
@@ -90,8 +90,8 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   const std::string_view argument = argv[1];
   const Option* option = find_option(argument);
   if (option == nullptr) {
-    Writer(streams.error) << kProgram << kUnknownHead << argument
-                          << kUnknownTail;
+    Writer(streams.error) << kProgram << kUnknown << argument << kTryHelp
+                          << kProgram << kTryHelpEnd;
     return kStatusUsageError;
   }
 
@@ -99,9 +99,9 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   if (option->answer == Answer::kVersion) {
     writer << kProgram << " " << kVersionNumber << "\n";
   } else {
-    writer << kHelpHead;
+    writer << kUsage << kProgram << kAbout;
     for (const Option& listed : kOptions) writer << listed.help_line;
-    writer << kHelpTail;
+    writer << kManual << kProgram << "\n";
   }
   if (writer.ok()) return 0;
   Writer(streams.error) << kProgram << kWriteError;
