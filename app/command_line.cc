@@ -48,12 +48,13 @@ constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
 constexpr std::string_view kWriteError = ": cannot write to standard output\n";
 
 constexpr bool help_lines_name_their_options() {
-  return std::ranges::all_of(kOptions, [](const Option& option) {
-    const std::string_view line = option.help_line;
-    return line.starts_with("  ") && line.ends_with('\n') &&
-           line.find(option.short_name) != std::string_view::npos &&
-           line.find(option.long_name) != std::string_view::npos;
-  });
+  return std::all_of(
+      kOptions.begin(), kOptions.end(), [](const Option& option) {
+        const std::string_view line = option.help_line;
+        return line.starts_with("  ") && line.ends_with('\n') &&
+               line.find(option.short_name) != std::string_view::npos &&
+               line.find(option.long_name) != std::string_view::npos;
+      });
 }
 static_assert(help_lines_name_their_options());
 

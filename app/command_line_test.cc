@@ -46,9 +46,9 @@ std::vector<std::string> lines_too_long_or_unprintable(
   std::vector<std::string> bad_lines;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (line.size() > 79 || !std::ranges::all_of(line, [](char byte) {
-          return byte >= ' ' && byte <= '~';
-        })) {
+    if (line.size() > 79 ||
+        !std::all_of(line.begin(), line.end(),
+                     [](char byte) { return byte >= ' ' && byte <= '~'; })) {
       bad_lines.push_back(line);
     }
   }
