@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace app {
@@ -11,7 +12,7 @@ namespace {
 constexpr std::string_view kVersionNumber = RACING_VERSION;
 constexpr std::string_view kProgram = "racing-manager";
 
-enum class Answer { kHelp, kVersion };
+enum class Answer : std::uint8_t { Help, Version };
 
 struct Option {
   std::string_view short_name;
@@ -21,9 +22,9 @@ struct Option {
 };
 
 constexpr std::array<Option, 2> kOptions{{
-    {"-h", "--help", Answer::kHelp,
+    {"-h", "--help", Answer::Help,
      "  -h, --help     show this help and exit\n"},
-    {"-V", "--version", Answer::kVersion,
+    {"-V", "--version", Answer::Version,
      "  -V, --version  show the version and exit\n"},
 }};
 
@@ -97,7 +98,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   }
 
   Writer writer(streams.out);
-  if (option->answer == Answer::kVersion) {
+  if (option->answer == Answer::Version) {
     writer << kProgram << " " << kVersionNumber << "\n";
   } else {
     writer << kUsage << kProgram << kAbout;
