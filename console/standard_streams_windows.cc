@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/colour_rule.h"
 #include "console/end_of_game.h"
 #include "console/standard_streams.h"
 
@@ -33,12 +34,6 @@ HANDLE handle_of(int descriptor) {
   // The runtime hands the handle over as an integer.
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
   return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-}
-
-// https://no-color.org: set and not empty means no colours.
-bool colours_refused() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
 }
 
 }  // namespace
@@ -78,7 +73,8 @@ void StandardStreams::write_error(std::string_view bytes) {
 }
 
 void StandardStreams::set_console_colours() {
-  if (colours_refused()) return;
+  // A Windows console has no TERM to consult; NO_COLOR holds everywhere.
+  if (no_color_requested(std::getenv("NO_COLOR"))) return;
   // Only a console has a screen buffer; the NUL device, a file or a pipe has
   // none and is left alone.
   HANDLE output = handle_of(kStdout);

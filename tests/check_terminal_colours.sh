@@ -5,20 +5,15 @@
 #     for each environment of a table (NO_COLOR, TERM): either the SGR
 #     sequence comes first and the SGR reset after the farewell line, or
 #     there is not one escape byte
-#   check_terminal_colours.sh windows LAUNCHER GAME INPUT
-#     "Color 2f" has turned the console green (Wine shows it as SGR) before
-#     the first line
 set -euo pipefail
 mode=$1; shift
-launcher=
-if [ "$mode" = windows ]; then launcher=$1; shift; fi
 game=$1 input=$2
 
 # script(1) gives the game a terminal; its input stays the file. Any
 # arguments are set in the game's environment (NAME=VALUE) or removed from
 # it (-u NAME), as env(1) takes them.
 play_on_terminal() {
-  transcript=$(env "$@" script -qec "$launcher '$game' < '$input'" /dev/null; printf x)
+  transcript=$(env "$@" script -qec "'$game' < '$input'" /dev/null; printf x)
   transcript=${transcript%x}
 }
 
@@ -50,11 +45,5 @@ case $mode in
       fi
     done
     ;;
-  windows)
-    play_on_terminal
-    before_first_line=${transcript%%Menedzer kierowcy*}
-    [[ $before_first_line == *$'\e['*42m* ]] ||
-      { echo "FAIL: no green background before the first line:"; printf '%q\n' "${before_first_line:0:80}"; exit 1; }
-    ;;
-  *) echo "usage: $0 posix|windows ..." >&2; exit 2 ;;
+  *) echo "usage: $0 posix GAME INPUT" >&2; exit 2 ;;
 esac

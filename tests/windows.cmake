@@ -10,7 +10,7 @@ add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
 set(windows_console_cases typed-game typed-ahead ctrl-z-at-end ctrl-z
-    stdin-file from-cmd colours no-color empty-no-color)
+    stdin-file from-cmd colours no-color empty-no-color help-at-console)
 foreach(case IN LISTS windows_console_cases)
   add_test(NAME windows.console.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh
@@ -20,3 +20,10 @@ foreach(case IN LISTS windows_console_cases)
   set_tests_properties(windows.console.${case} PROPERTIES TIMEOUT 300
                        ${racing_emulated_test_properties})
 endforeach()
+
+add_test(NAME windows.command_line_answers_without_a_game
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_command_line.sh
+                 --launcher ${CMAKE_CROSSCOMPILING_EMULATOR}
+                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION})
+set_tests_properties(windows.command_line_answers_without_a_game
+                     PROPERTIES ${racing_emulated_test_properties})
