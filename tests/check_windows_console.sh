@@ -55,7 +55,16 @@ play() {  # [OPTION...] STEP... -- [ARGUMENT...]
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
   "$python" "$here/console_session.py" play --screen "$work/screen" \
-    "${session[@]}" -- "${launcher[@]}" "$@" || fail "the session above failed"
+    "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
+  # Wine's cmd, started along with many other Wine processes, now and then
+  # fails to start any program at all, the game's fault in no way: once more.
+  if [ "$1" = cmd ] && grep -q 'Application could not be started' "$work/screen"; then
+    echo "cmd could not start the game; once more"
+    "$python" "$here/console_session.py" play --screen "$work/screen" \
+      "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
+  fi
+  cat "$work/session"
+  fail "the session above failed"
 }
 
 # Every line of the file EXPECTED (a golden transcript NAME.out by its
