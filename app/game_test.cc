@@ -68,7 +68,8 @@ TEST(ChooseLevel, ConfirmsListedLevelsRingsAndShowsTheFunds) {
 TEST(PlayGame, AFailedWriteStillLetsTheGameReadEveryReply) {
   // Output fails at the first line; the replies must still be taken in
   // order, so the game ends where it would have ended.
-  MemoryConsole memory("1 2 3 1 4 5 1 trailing", 1, 0);
+  MemoryConsole memory("1 2 3 1 4 5 1 trailing",
+                       {.chunk = 1, .failing_write = 0});
   play_game(memory.console);
   EXPECT_EQ(memory.output.bytes(), "");
   EXPECT_EQ(memory.output.writes(), 1U);

@@ -12,22 +12,12 @@
 
 #include "career/rules.h"
 #include "career/testing.h"
-#include "console/testing.h"
 
 namespace career {
 namespace {
 
-using console::kBell;
-using console::lines;
-using console::MemoryConsole;
-using testing::funds_line;
-using testing::question;
-using testing::score_line;
+using namespace career::testing;
 using enum Upgrade;
-
-std::string_view bought(Upgrade upgrade) {
-  return kCatalogue.at(static_cast<std::size_t>(upgrade) - 1).purchase_line;
-}
 
 TEST(FinalScore, RewardsTheLevelAndTheChampionshipAndWrapsAround) {
   struct Row {
@@ -87,69 +77,60 @@ TEST(ChampionshipWon, OnlyWithAllFourUpgrades) {
   EXPECT_FALSE(championship_won({}));
 }
 
-TEST(RunChampionship, TheLastUpgradeBoughtThereWinsIt) {
-  MemoryConsole memory("4\n1\n");
-  CareerState career{.level_number = 4,
-                     .funds = 1250,
-                     .upgrades_owned = {Engine, Wheels, Steering}};
-  run_championship(memory.console, career);
-  EXPECT_EQ(
-      memory.output.bytes(),
-      lines({kInvitationLine, kMenu, bought(Suspension), kBell, question(0),
-             kCongratulationLine, score_line(6500), kFarewellLine}));
-}
-
-TEST(RunChampionship, ARefusalRepeatsTheFundsLineAndTheInvitation) {
-  MemoryConsole memory("4\n4\n3\n1\n");
-  CareerState career{
-      .level_number = 4, .funds = 750, .upgrades_owned = {Engine, Wheels}};
-  run_championship(memory.console, career);
-  EXPECT_EQ(memory.output.bytes(),
-            lines({kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
-                   kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
-                   kInvitationLine, kMenu, bought(Steering), kBell, question(0),
-                   score_line(4000), kFarewellLine}));
-}
-
-TEST(RunChampionship, AllFourFromTheRacesWinWithNothingBought) {
-  for (const std::string_view menu_reply : {"0", "5", "6", "-1"}) {
-    SCOPED_TRACE(menu_reply);
-    MemoryConsole memory(std::string(menu_reply) + " 1\n");
-    CareerState career{
-        .level_number = 2,
-        .funds = 1500,
-        .upgrades_owned = {Wheels, Engine, Steering, Suspension}};
-    run_championship(memory.console, career);
-    EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitationLine, kMenu, kNothingLine, question(1500),
-                     kCongratulationLine, score_line(4500), kFarewellLine}));
+TEST(RunChampionship, PlaysFromTheInvitationToTheFarewell) {
+  struct Case {
+    std::string name;
+    std::string replies;
+    CareerState career;
+    std::string expected;
+  };
+  const UpgradeSet all_four{Wheels, Engine, Steering, Suspension};
+  std::vector<Case> cases = {
+      {"the last upgrade, bought there, wins",
+       "4\n1\n",
+       {.level_number = 4,
+        .funds = 1250,
+        .upgrades_owned = {Engine, Wheels, Steering}},
+       lines({kInvitationLine, kMenu, bought(Suspension), kBell, question(0),
+              kCongratulationLine, score_line(6500), kFarewellLine})},
+      {"a refusal repeats the funds line and the invitation",
+       "4\n4\n3\n1\n",
+       {.level_number = 4, .funds = 750, .upgrades_owned = {Engine, Wheels}},
+       lines({kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+              kInvitationLine, kMenu, kNoMoneyLine, funds_line(750),
+              kInvitationLine, kMenu, bought(Steering), kBell, question(0),
+              score_line(4000), kFarewellLine})},
+      {"an upgrade owned already is paid for and does not win",
+       "2 1\n",
+       {.level_number = 3,
+        .funds = 1200,
+        .upgrades_owned = {Engine, Wheels, Steering}},
+       lines({kInvitationLine, kMenu, bought(Engine), kBell, question(200),
+              score_line(3000), kFarewellLine})},
+  };
+  for (const std::string menu_reply : {"0", "5", "6", "-1"}) {
+    cases.push_back(
+        {"all four from the races win with nothing bought, menu " + menu_reply,
+         menu_reply + " 1\n",
+         {.level_number = 2, .funds = 1500, .upgrades_owned = all_four},
+         lines({kInvitationLine, kMenu, kNothingLine, question(1500),
+                kCongratulationLine, score_line(4500), kFarewellLine})});
   }
-}
-
-TEST(RunChampionship, AnUpgradeOwnedAlreadyIsPaidForAndDoesNotWin) {
-  MemoryConsole memory("2 1\n");
-  CareerState career{.level_number = 3,
-                     .funds = 1200,
-                     .upgrades_owned = {Engine, Wheels, Steering}};
-  run_championship(memory.console, career);
-  EXPECT_EQ(memory.output.bytes(),
-            lines({kInvitationLine, kMenu, bought(Engine), kBell, question(200),
-                   score_line(3000), kFarewellLine}));
-}
-
-TEST(RunChampionship, AnyAnswerButOneMeansTheDriverStaysAway) {
   // "x" cannot be read and "" ends the input: both count as 0.
-  for (const std::string_view answer : {"2", "0", "7", "-1", "x", ""}) {
-    SCOPED_TRACE(std::string("answer '") + std::string(answer) + "'");
-    MemoryConsole memory("5 " + std::string(answer));
-    CareerState career{
-        .level_number = 4,
-        .funds = 1000,
-        .upgrades_owned = {Wheels, Engine, Steering, Suspension}};
+  for (const std::string answer : {"2", "0", "7", "-1", "x", ""}) {
+    cases.push_back(
+        {"any answer but 1 stays away: '" + answer + "'",
+         "5 " + answer,
+         {.level_number = 4, .funds = 1000, .upgrades_owned = all_four},
+         lines({kInvitationLine, kMenu, kNothingLine, question(1000),
+                kStayedAwayLine, score_line(4000), kFarewellLine})});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole memory(c.replies);
+    CareerState career = c.career;
     run_championship(memory.console, career);
-    EXPECT_EQ(memory.output.bytes(),
-              lines({kInvitationLine, kMenu, kNothingLine, question(1000),
-                     kStayedAwayLine, score_line(4000), kFarewellLine}));
+    EXPECT_EQ(memory.output.bytes(), c.expected);
   }
 }
 

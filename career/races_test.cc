@@ -9,22 +9,15 @@
 
 #include "career/rules.h"
 #include "career/testing.h"
-#include "console/testing.h"
 
 namespace career {
 namespace {
 
-using console::kBell;
-using console::lines;
-using console::MemoryConsole;
-using testing::funds_line;
+using namespace career::testing;
 using enum Upgrade;
 
 std::string_view track(std::size_t race) {
   return kRaces.at(race).track.track_line;
-}
-std::string_view bought(Upgrade upgrade) {
-  return kCatalogue.at(static_cast<std::size_t>(upgrade) - 1).purchase_line;
 }
 std::string_view result(Place place) { return prize_for(place).result_line; }
 

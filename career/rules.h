@@ -13,7 +13,6 @@
 
 namespace career {
 
-/// One row of the difficulty table.
 struct DifficultyLevel {
   std::int32_t number;
   std::string_view prompt_line;        // its line in the level prompt
@@ -31,7 +30,6 @@ inline constexpr std::array<DifficultyLevel, 4> kDifficultyLevels{{
 /// The starting funds of a level number that has no row.
 inline constexpr std::int32_t kUnlistedLevelFunds = 1000;
 
-/// One row of the catalogue.
 struct UpgradeOffer {
   std::int32_t menu_number;
   Upgrade upgrade;
@@ -46,7 +44,6 @@ inline constexpr std::array<UpgradeOffer, 4> kCatalogue{{
     {4, Upgrade::Suspension, 1250, "Lepsze zawieszenie zawsze sie przydaje."},
 }};
 
-/// One row of the prize table.
 struct PrizeRow {
   Place place;
   std::int32_t prize;            // whole zl
@@ -79,8 +76,8 @@ enum class RepeatFrom : std::uint8_t { Opening, FundsLine };
 /// One race of the career, in the order they are run.
 struct Race {
   TrackRow track;
-  bool says_hint;  // the hint line, before the track line and after the menu
-  RepeatFrom repeat_from;
+  bool says_hint = false;  // the hint, before the track line and after the menu
+  RepeatFrom repeat_from = RepeatFrom::Opening;
 };
 
 inline constexpr std::array<Race, 4> kRaces{{
@@ -105,13 +102,11 @@ inline constexpr std::array<Race, 4> kRaces{{
      RepeatFrom::FundsLine},
 }};
 
-/// The row of level `number`, if there is one.
 std::optional<DifficultyLevel> level_for(std::int32_t number);
 
-/// The catalogue row with `menu_number`, if there is one.
 std::optional<UpgradeOffer> offer_for(std::int32_t menu_number);
 
-/// True when `funds` cover the row's price.
+/// Funds equal to the price are enough.
 constexpr bool can_afford(std::int32_t funds, const UpgradeOffer& offer) {
   return funds >= offer.price;
 }

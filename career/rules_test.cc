@@ -65,26 +65,52 @@ TEST(CanAfford, FundsEqualToThePriceAreEnoughAndOneLessIsNot) {
   }
 }
 
-TEST(ApplyPurchase, TakesThePriceAndAddsTheUpgrade) {
-  CareerState career{.level_number = 4, .funds = 1250, .upgrades_owned = {}};
-  EXPECT_TRUE(apply_purchase(career, *offer_for(4)));
-  EXPECT_EQ(career.funds, 0);
-  EXPECT_EQ(career.upgrades_owned, UpgradeSet({Upgrade::Suspension}));
-}
-
-TEST(ApplyPurchase, AnOwnedUpgradeIsPaidForAgainAndStaysOwnedOnce) {
-  CareerState career{.level_number = 1, .funds = 4000, .upgrades_owned = {}};
-  EXPECT_TRUE(apply_purchase(career, *offer_for(2)));
-  EXPECT_TRUE(apply_purchase(career, *offer_for(2)));
-  EXPECT_EQ(career.funds, 2000);
-  EXPECT_EQ(career.upgrades_owned, UpgradeSet({Upgrade::Engine}));
-}
-
-TEST(ApplyPurchase, NeverTakesFundsBelowZero) {
-  CareerState career{.level_number = 4, .funds = 749, .upgrades_owned = {}};
-  EXPECT_FALSE(apply_purchase(career, *offer_for(3)));
-  EXPECT_EQ(career.funds, 749);
-  EXPECT_EQ(career.upgrades_owned, UpgradeSet{});
+TEST(ApplyPurchase, PaysOnlyWhatTheFundsCoverAndOnlyEverAdds) {
+  struct Case {
+    const char* name;
+    std::int32_t funds;
+    std::vector<std::int32_t> menu_numbers;  // bought in this order
+    std::vector<bool> bought;
+    std::int32_t funds_after;
+    UpgradeSet owned_after;
+  };
+  const std::vector<Case> cases = {
+      {"funds equal to the price leave 0",
+       1250,
+       {4},
+       {true},
+       0,
+       {Upgrade::Suspension}},
+      {"an owned upgrade is paid for again and owned once",
+       4000,
+       {2, 2},
+       {true, true},
+       2000,
+       {Upgrade::Engine}},
+      {"a purchase the funds do not cover changes nothing",
+       749,
+       {3},
+       {false},
+       749,
+       {}},
+      {"a refusal leaves what was bought before",
+       1000,
+       {3, 4},
+       {true, false},
+       250,
+       {Upgrade::Steering}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CareerState career{
+        .level_number = 4, .funds = c.funds, .upgrades_owned = {}};
+    for (std::size_t i = 0; i < c.menu_numbers.size(); ++i) {
+      EXPECT_EQ(apply_purchase(career, *offer_for(c.menu_numbers[i])),
+                c.bought[i]);
+    }
+    EXPECT_EQ(career.funds, c.funds_after);
+    EXPECT_EQ(career.upgrades_owned, c.owned_after);
+  }
 }
 
 TEST(PlaceFor, FirstForTheLeadingUpgradeThenSecondThenThird) {

@@ -1,5 +1,5 @@
 // What the tests of the races and the championship share: the lines that
-// carry a number, as the player sees them.
+// carry a number, as the player sees them, and each upgrade's purchase line.
 #ifndef RACING_CAREER_TESTING_H_
 #define RACING_CAREER_TESTING_H_
 
@@ -8,8 +8,22 @@
 
 #include "career/championship.h"
 #include "career/races.h"
+#include "career/rules.h"
+#include "console/testing.h"
 
 namespace career::testing {
+
+// The console's own test support, under the one name these tests use.
+using console::kBell;
+using console::lines;
+using console::MemoryConsole;
+
+inline std::string_view bought(Upgrade upgrade) {
+  for (const UpgradeOffer& offer : kCatalogue) {
+    if (offer.upgrade == upgrade) return offer.purchase_line;
+  }
+  return {};
+}
 
 inline std::string funds_line(std::int32_t funds) {
   return std::string(kFundsHead) + std::to_string(funds) +

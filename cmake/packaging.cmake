@@ -1,41 +1,110 @@
 # What `cmake --install` puts where, and the packages CPack makes of it:
-# a .deb and a .tar.gz on Linux, a .zip on Windows.
+# a .tar.gz on Linux, a .deb where the game goes to games/ as Debian's do,
+# and a .zip on Windows. Every package carries the licence.
 include(GNUInstallDirs)
 
+set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.invalid>"
+    CACHE STRING "The .deb's Maintainer: the project, not a person")
+
+# NEWS.md's newest entry, "## VERSION (YYYY-MM-DD)", dates the release and
+# must name the version project() gives, so that one number is everywhere.
+file(READ ${PROJECT_SOURCE_DIR}/NEWS.md racing_news)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE)
+if(NOT racing_news MATCHES "\n## ([^ \n]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)\n")
+  message(FATAL_ERROR "NEWS.md: no entry headed \"## VERSION (YYYY-MM-DD)\"")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "NEWS.md's newest entry is ${CMAKE_MATCH_1}, "
+                      "but the project is ${PROJECT_VERSION}")
+endif()
+set(RACING_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+
+# The page names the version it documents.
+set(racing_man_page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
+configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_man_page}
+               @ONLY)
+
 if(WIN32)
-  # A Windows player unpacks the zip and finds the game and how to play it.
+  # A Windows player unpacks the zip and finds the game, how to play it and
+  # the licence, in files Notepad shows as they are meant.
   install(TARGETS racing-manager RUNTIME DESTINATION .)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
                  ${PROJECT_BINARY_DIR}/README.txt NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE
+                 ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+          DESTINATION .)
 else()
-  install(TARGETS racing-manager RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
+
+  # gzip -9n: the smallest file, and no name or time in it, so that two
+  # builds of one source make the same package.
+  add_custom_command(
+    OUTPUT ${racing_man_page}.gz
+    COMMAND gzip -9n --force --keep ${racing_man_page}
+    DEPENDS ${racing_man_page}
+    COMMENT "Compressing the man page"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${racing_changelog}.gz
+    COMMAND gzip -9n --force --keep ${racing_changelog}
+    DEPENDS ${racing_changelog}
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(racing_documents ALL
+                    DEPENDS ${racing_man_page}.gz ${racing_changelog}.gz)
+
+  # The game and its page; then what Debian wants beside them in the
+  # package's doc directory. A packager's `cmake --install` with DESTDIR
+  # gets both, laid out as in the .deb.
+  install(TARGETS racing-manager RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT game)
+  install(FILES ${racing_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+          COMPONENT game)
+  install(FILES ${racing_copyright} ${racing_changelog}.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+  # The tarball's own copy, at its top; never installed into a prefix.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+          COMPONENT licence EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME racing-manager)
 set(CPACK_PACKAGE_VENDOR "racing-manager")
-set(CPACK_PACKAGE_CONTACT "racing-manager maintainers")
+set(CPACK_PACKAGE_CONTACT "${RACING_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "text-mode racing-team manager game, in Polish")
+# Debian shows these lines as they are: each stays within 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Pick a difficulty level, buy one car upgrade before each of four "
-       "races, earn prize money by place, and end with a championship and a "
-       "score.")
+       "A game for one player, played line by line in a terminal, with its\n"
+       "texts in Polish written in plain ASCII. Pick a difficulty level, buy\n"
+       "one car upgrade before each of four races, earn prize money by the\n"
+       "place your driver takes, and end with a championship and a score.\n"
+       "Replies can be scripted: the same replies always play the same game.")
 set(CPACK_STRIP_FILES ON)
+# Packages land in the build tree, never in the directory cpack runs from.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
 else()
-  set(CPACK_GENERATOR DEB TGZ)
+  # The .deb needs the game in games/, as Debian's games are; a build that
+  # installs it anywhere else makes the tarball alone.
+  set(CPACK_GENERATOR TGZ)
+  if(CMAKE_INSTALL_BINDIR STREQUAL "games")
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
   if(NOT RACING_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
+  # Which components go into which package: read by cpack per generator.
+  set(CPACK_RACING_BUILD_DIR ${PROJECT_BINARY_DIR})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)
 endif()
 
 include(CPack)

@@ -28,7 +28,7 @@ Console::Console(InputSource& input, OutputSink& output)
 
 void Console::ring_bell() { say_line(kBell); }
 
-void Console::append(std::string_view text) {
+void Console::append_in_parts(std::string_view text) {
   while (!text.empty()) {
     if (line_length_ == line_.size()) {
       emit(std::string_view(line_.data(), line_length_));
@@ -36,7 +36,8 @@ void Console::append(std::string_view text) {
     }
     const std::size_t count =
         std::min(text.size(), line_.size() - line_length_);
-    std::copy_n(text.data(), count, line_.data() + line_length_);
+    std::char_traits<char>::copy(line_.data() + line_length_, text.data(),
+                                 count);
     line_length_ += count;
     text.remove_prefix(count);
   }

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -45,7 +46,6 @@ concept LinePiece = std::convertible_to<const T&, std::string_view> ||
 /// The game's only way in and out.
 class Console {
  public:
-  /// Reads replies from `input` and writes lines to `output`.
   Console(InputSource& input, OutputSink& output);
 
   // It keeps the streams' state and a read-ahead buffer: one per stream.
@@ -65,7 +65,6 @@ class Console {
     emit(std::string_view(line_.data(), line_length_));
   }
 
-  /// Writes the bell line: the BEL byte and a line feed.
   void ring_bell();
 
   /// Reads one reply as a signed 32-bit whole number; 0 and a sticky
@@ -77,7 +76,17 @@ class Console {
   [[nodiscard]] bool input_failed() const { return input_failed_; }
 
  private:
-  void append(std::string_view text);
+  void append(std::string_view text) {
+    // Every line of the game's fits; only a longer one takes the slow road.
+    if (text.size() > line_.size() - line_length_) {
+      append_in_parts(text);
+      return;
+    }
+    std::char_traits<char>::copy(line_.data() + line_length_, text.data(),
+                                 text.size());
+    line_length_ += text.size();
+  }
+  void append_in_parts(std::string_view text);
   void append(std::int32_t number);
   void emit(std::string_view bytes);
 

@@ -69,7 +69,7 @@ const std::vector<ReadCase> kReadCases = {
 };
 
 void check_reads(const ReadCase& read_case, std::size_t chunk) {
-  MemoryConsole memory(read_case.input, chunk);
+  MemoryConsole memory(read_case.input, {.chunk = chunk});
   for (std::size_t i = 0; i < read_case.replies.size(); ++i) {
     SCOPED_TRACE("read " + std::to_string(i));
     EXPECT_EQ(memory.console.read_choice(), read_case.replies[i]);
@@ -89,7 +89,7 @@ TEST(ReadChoice, FollowsTheReplyRules) {
 }
 
 TEST(ReadChoice, AfterAFailureNeverTouchesTheInputAgain) {
-  MemoryConsole memory("x 1 2 3\n", 1);
+  MemoryConsole memory("x 1 2 3\n", {.chunk = 1});
   EXPECT_EQ(memory.console.read_choice(), 0);
   const std::size_t reads = memory.input.reads();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(memory.console.read_choice(), 0);
@@ -100,7 +100,7 @@ TEST(ReadChoice, AfterAFailureNeverTouchesTheInputAgain) {
 
 TEST(ReadChoice, TakesNoMoreInputThanTheReplyNeeds) {
   // On a console the next line is not typed yet: reading it would hang.
-  MemoryConsole memory("3\n4\n", 1);
+  MemoryConsole memory("3\n4\n", {.chunk = 1});
   EXPECT_EQ(memory.console.read_choice(), 3);
   EXPECT_EQ(memory.input.rest(), "4\n");
 }
@@ -108,7 +108,7 @@ TEST(ReadChoice, TakesNoMoreInputThanTheReplyNeeds) {
 TEST(ReadChoice, AHugeReplyIsConsumedWhole) {
   std::string digits(5'000'000, '9');
   digits.append(" 7\n");
-  MemoryConsole memory(digits, 1);
+  MemoryConsole memory(digits, {.chunk = 1});
   EXPECT_EQ(memory.console.read_choice(), kMax);
   EXPECT_TRUE(memory.console.input_failed());
   // Every digit went, and the read stopped at the space after them.
@@ -162,7 +162,7 @@ TEST(RingBell, WritesTheBellByteAloneOnItsLine) {
 }
 
 TEST(Output, AFailedWriteStopsAllWritingButNotReading) {
-  MemoryConsole memory("1 2\n", kNever, 1);
+  MemoryConsole memory("1 2\n", {.failing_write = 1});
   memory.console.say_line("first");
   memory.console.say_line("second");
   memory.console.ring_bell();

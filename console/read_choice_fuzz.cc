@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
                                size - 1);
 
-  console::MemoryConsole memory(bytes, chunk);
+  console::MemoryConsole memory(bytes, {.chunk = chunk});
   ReplyModel model(bytes);
   // Every read consumes at least one byte until input fails, so this many
   // reads always reach the failure, and then some.

@@ -28,7 +28,7 @@ class StandardStreams final : public InputSource, public OutputSink {
 
   /// Writes to standard error, which only the command line's usage errors
   /// use.
-  void write_error(std::string_view bytes);
+  static void write_error(std::string_view bytes);
 
   /// Gives the terminal the game's colours, bright white on green, where
   /// the platform can; called once, before the first line.

@@ -68,13 +68,20 @@ class MemoryOutput final : public OutputSink {
   std::string bytes_;
 };
 
+/// How a console over memory behaves: at most `chunk` bytes per read, as a
+/// pipe might hand them over, and every write from `failing_write` on fails.
+struct MemoryConsoleOptions {
+  std::size_t chunk = std::numeric_limits<std::size_t>::max();
+  std::size_t failing_write = std::numeric_limits<std::size_t>::max();
+};
+
 /// A console that reads `replies` and keeps what it writes in `output`.
 struct MemoryConsole {
-  explicit MemoryConsole(
-      std::string_view replies,
-      std::size_t chunk = std::numeric_limits<std::size_t>::max(),
-      std::size_t failing_write = std::numeric_limits<std::size_t>::max())
-      : input(replies, chunk), output(failing_write), console(input, output) {}
+  explicit MemoryConsole(std::string_view replies,
+                         MemoryConsoleOptions options = {})
+      : input(replies, options.chunk),
+        output(options.failing_write),
+        console(input, output) {}
 
   MemoryInput input;
   MemoryOutput output;

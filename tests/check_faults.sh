@@ -48,24 +48,45 @@ spread_replies() {
   printf 'MARKER'
 }
 
-# Peak resident memory of a game reading INPUT, in KiB.
-peak_kib() {  # INPUT
-  /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$1" >/dev/null 2>"$work/stderr"
-  expect_status_0 $? "the game"
-  cat "$work/peak"
+# Peak resident memory of a game reading an input varies from run to run
+# (by a few hundred KiB for a dynamically linked game, more under Wine:
+# where the loader and the stack land), and that noise only ever adds
+# pages. So the least peak over several runs is what the game needs, and
+# more runs only bring each input's least peak closer to it; a game whose
+# memory grows with its input stays above the bound however many there are.
+
+# Lowers VARIABLE to the least peak, in KiB, of five more runs of the game
+# reading INPUT.
+lower_peak_kib() {  # VARIABLE INPUT
+  local -n least=$1
+  local peak
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$2" >/dev/null 2>"$work/stderr" ||
+      fail "the game reading $2 failed: $(tr '\n' ' ' <"$work/peak")"
+    peak=$(tail -1 "$work/peak")
+    [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $(cat "$work/peak")"
+    if [ -z "$least" ] || [ "$peak" -lt "$least" ]; then least=$peak; fi
+  done
 }
 
 # Plays INPUT, compares the whole output with GOLDEN, and checks that memory
-# did not grow with the input beyond what one small game takes.
+# did not grow with the input beyond what one small game takes: runs are
+# added, five of each at a time up to 25, while the least peaks differ by
+# more than the bound.
 expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
+  [ -x /usr/bin/time ] ||
+    fail "peak memory is measured with /usr/bin/time, which is missing: install the package time"
   "${run[@]}" <"$1" >"$work/stdout" 2>"$work/stderr"
   expect_status_0 $? "the game"
   expect_quiet_stderr
   cmp -s "$(golden "$2")" "$work/stdout" || fail "output differs from $2"
-  local small big
-  small=$(peak_kib "$3") big=$(peak_kib "$1")
-  [ $((big - small)) -le 256 ] ||
-    fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes"
+  local small='' big='' runs
+  for runs in 5 10 15 20 25; do
+    lower_peak_kib small "$3"
+    lower_peak_kib big "$1"
+    [ $((big - small)) -le 256 ] && return 0
+  done
+  fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes (least of $runs runs each)"
 }
 
 case $case_name in

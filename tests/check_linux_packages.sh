@@ -1,31 +1,150 @@
 #!/usr/bin/env bash
-# Makes the .deb and the .tar.gz of a build, checks what they hold, and plays
-# one golden transcript with the binary installed from the .deb.
-#   check_linux_packages.sh BUILD_DIR TRANSCRIPTS_DIR
+# The Linux packages, made as a user or a packager makes them, and looked
+# into as Debian and a player would.
+#   check_linux_packages.sh tarball BUILD_DIR SOURCE_DIR TRANSCRIPTS_DIR
+#     Makes the tarball of a build: the game, its page and LICENSE.
+#   check_linux_packages.sh make-deb BUILD_DIR SOURCE_DIR
+#     Configures the deb preset into BUILD_DIR, builds it and makes the
+#     .deb in BUILD_DIR/packages, as `cmake --workflow --preset deb` does.
+#   check_linux_packages.sh deb BUILD_DIR SOURCE_DIR TRANSCRIPTS_DIR
+#     Checks the .deb that make-deb made.
+# Each plays one golden transcript with the game it unpacked.
 set -euo pipefail
-build=$1 transcripts=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_package_check "$@"
+mode=$1 build=$2 source=$3 transcripts=${4:-}
+crlf=0
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 
-make_packages "$build" "$work"
-deb=$(ls "$work"/packages/*.deb)
-tgz=$(ls "$work"/packages/*.tar.gz)
+# A gzip file as Debian wants it (gzip -9n): whole, at the highest level,
+# with no file name or time stamp to make two builds differ.
+expect_gzip_9n() {  # FILE
+  local header
+  gzip -t "$1" || { fail "$1 is no whole gzip file"; return; }
+  header=$(od -An -tx1 -N10 "$1" | tr -d ' \n')
+  [ $((0x${header:6:2} & 0x08)) -eq 0 ] || fail "$1 keeps its file name (not gzip -n)"
+  [ "${header:8:8}" = 00000000 ] || fail "$1 keeps a time stamp (not gzip -n)"
+  [ "${header:16:2}" = 02 ] || fail "$1 is not compressed with -9"
+}
 
-status=0
-[ "$(dpkg-deb -f "$deb" Package)" = racing-manager ] || { echo "FAIL: package name"; status=1; }
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || { echo "FAIL: section is not games"; status=1; }
+# The files under DIR, one a line, sorted, against the lines that follow.
+expect_files() {  # DIR WHAT
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
+  LC_ALL=C sort >"$work/files.expected"
+  diff -u "$work/files.expected" "$work/files" >"$work/files.diff" ||
+    { fail "$2 does not hold what it should (- missing, + unexpected):"; tail -n +3 "$work/files.diff"; }
+}
 
-dpkg-deb -x "$deb" "$work/root"
-for file in usr/bin/racing-manager usr/share/man/man6/racing-manager.6; do
-  [ -f "$work/root/$file" ] || { echo "FAIL: the .deb has no /$file"; status=1; }
-done
-tar -tzf "$tgz" >"$work/tgz.list"
-for file in bin/racing-manager share/man/man6/racing-manager.6; do
-  grep -q "/$file\$" "$work/tgz.list" || { echo "FAIL: the .tar.gz has no $file"; status=1; }
-done
+play() {  # GAME
+  bash "$here/run_transcript.sh" "$1" "$transcripts/won_level1.in" \
+    "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
+}
 
-bash "$here/run_transcript.sh" "$work/root/usr/bin/racing-manager" \
-  "$transcripts/won_level1.in" "$transcripts/won_level1.out" || status=1
-exit $status
+case $mode in
+  tarball)
+    make_packages "$build" "$work"
+    tgz=$(ls "$work"/packages/*.tar.gz)
+    mkdir "$work/root" && tar -xzf "$tgz" -C "$work/root"
+    top=racing-manager-$version-Linux
+    expect_files "$work/root" "the tarball" <<LIST
+$top/LICENSE
+$top/bin/racing-manager
+$top/share/man/man6/racing-manager.6.gz
+LIST
+    expect_licence "$work/root/$top/LICENSE" "$source/LICENSE"
+    play "$work/root/$top/bin/racing-manager"
+    ;;
+
+  make-deb)
+    # Afresh: the flags come from the cache's first configure.
+    cmake --preset deb --fresh -S "$source" -B "$build" >"$work/log" 2>&1 &&
+      cmake --build "$build" >>"$work/log" 2>&1 &&
+      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >>"$work/log" 2>&1 ||
+      { cat "$work/log"; fail "the deb preset did not make a .deb"; }
+    ;;
+
+  deb)
+    debs=("$build"/packages/*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
+      { fail "no single .deb in $build/packages"; finish_package_check; }
+    deb=${debs[0]}
+    field() { dpkg-deb -f "$deb" "$1"; }
+
+    [ "$(field Package)" = racing-manager ] || fail "package name '$(field Package)'"
+    [ "$(field Version)" = "$version" ] || fail "version '$(field Version)', not project()'s $version"
+    [ "$(field Section)" = games ] || fail "section '$(field Section)', not games"
+    # The project, with an address; not a person's name, not a bare word.
+    [[ $(field Maintainer) =~ ^[^\<]*racing-manager[^\<]*\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
+      fail "Maintainer '$(field Maintainer)' is not the project's Name <address>"
+    # Linked dynamically against glibc alone.
+    [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] ||
+      fail "Depends '$(field Depends)' is not libc6 alone"
+    # A summary line, then a few lines Debian shows as they are.
+    dpkg-deb -f "$deb" Description | tail -n +2 >"$work/description"
+    [ "$(wc -l <"$work/description")" -ge 3 ] || fail "the extended description is not a few lines"
+    awk 'length($0) > 80 { print "FAIL: description line of " length($0) " columns: " $0; bad = 1 }
+         END { exit bad }' "$work/description" || status=1
+
+    dpkg-deb -x "$deb" "$work/root"
+    doc=usr/share/doc/racing-manager
+    layout="$doc/changelog.gz
+$doc/copyright
+usr/games/racing-manager
+usr/share/man/man6/racing-manager.6.gz"
+    expect_files "$work/root" "the .deb" <<<"$layout"
+    # A packager who installs the same build by hand gets the same files.
+    DESTDIR=$work/destdir cmake --install "$build" >"$work/install.log" ||
+      { cat "$work/install.log"; fail "cmake --install with DESTDIR failed"; }
+    expect_files "$work/destdir" "cmake --install with DESTDIR" <<<"$layout"
+    game=$work/root/usr/games/racing-manager
+
+    # What the game needs from the system: the C library and nothing else,
+    # and the hardening that dpkg-buildflags asks for.
+    readelf -d "$game" >"$work/dynamic"
+    needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic" | tr '\n' ' ')
+    if [ "$needed" != "libc.so.6 " ]; then
+      fail "the game needs $needed; what it takes from beyond libc:"
+      nm -D --undefined-only "$game" | grep -v '@GLIBC_' | grep -v ' w ' || true
+    fi
+    grep -q 'Flags:.*NOW.*PIE\|Flags:.*PIE.*NOW' "$work/dynamic" ||
+      fail "the game is not a position-independent executable bound now"
+    readelf -lW "$game" | grep -q GNU_RELRO || fail "the game has no read-only relocations"
+    nm -D --undefined-only "$game" | grep -q __stack_chk_fail ||
+      fail "the game was built without the stack protector"
+
+    expect_gzip_9n "$work/root/usr/share/man/man6/racing-manager.6.gz"
+    zcat "$work/root/usr/share/man/man6/racing-manager.6.gz" | grep -q "^\.TH .*\"racing-manager $version\"" ||
+      fail "the man page's .TH does not name version $version"
+
+    changelog=$work/root/$doc/changelog.gz
+    expect_gzip_9n "$changelog"
+    zcat "$changelog" >"$work/changelog"
+    if ! dpkg-parsechangelog -l "$work/changelog" >"$work/parsed" 2>"$work/parse.err" ||
+       [ -s "$work/parse.err" ]; then
+      fail "changelog.gz is not in Debian's format:"; cat "$work/parse.err"
+    fi
+    grep -qx "Source: racing-manager" "$work/parsed" || fail "the changelog is not racing-manager's"
+    grep -qx "Version: $version" "$work/parsed" || fail "the changelog's last entry is not $version"
+
+    # Machine-readable copyright whose licence text is LICENSE's, word for word.
+    copyright=$work/root/$doc/copyright
+    head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+      fail "copyright is not in the machine-readable format"
+    grep -qx 'Files: \*' "$copyright" || fail "copyright has no Files: * stanza"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$copyright" ||
+      fail "copyright does not name LICENSE's holder"
+    sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' >"$work/terms"
+    sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/terms.expected"
+    diff "$work/terms.expected" "$work/terms" >/dev/null ||
+      { fail "copyright's licence text is not LICENSE's:"; diff "$work/terms.expected" "$work/terms" | head; }
+
+    play "$game"
+    ;;
+
+  *)
+    echo "check_linux_packages.sh: no mode $mode" >&2
+    exit 2
+    ;;
+esac
+finish_package_check

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Windows .zip of a build, checks what it holds, and plays one
 # golden transcript with the game unpacked from it.
-#   check_windows_zip.sh BUILD_DIR TRANSCRIPTS_DIR LAUNCHER
+#   check_windows_zip.sh BUILD_DIR TRANSCRIPTS_DIR LAUNCHER SOURCE_DIR
 set -euo pipefail
-build=$1 transcripts=$2 launcher=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_package_check "$@"
+build=$1 transcripts=$2 launcher=$3 source=$4
 
 make_packages "$build" "$work"
 zip=$(ls "$work"/packages/*.zip)
@@ -15,15 +14,16 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 top=$(ls -d "$work"/unpacked/*/)
 
-status=0
-for file in racing-manager.exe README.txt; do
-  [ -f "$top/$file" ] || { echo "FAIL: the .zip has no $file at its top"; status=1; }
+for file in racing-manager.exe README.txt LICENSE.txt; do
+  [ -f "$top/$file" ] || fail "the .zip has no $file at its top"
 done
 # Notepad and friends want CR LF on every line.
 if grep -q -v $'\r$' "$top/README.txt"; then
-  echo "FAIL: README.txt has lines that do not end in CR LF"; status=1
+  fail "README.txt has lines that do not end in CR LF"
 fi
+crlf=1
+expect_licence "$top/LICENSE.txt" "$source/LICENSE"
 
 bash "$here/run_transcript.sh" --crlf --launcher "$launcher" "$top/racing-manager.exe" \
-  "$transcripts/won_level1.in" "$transcripts/won_level1.out" || status=1
-exit $status
+  "$transcripts/won_level1.in" "$transcripts/won_level1.out" || fail "the zipped game played won_level1 wrongly"
+finish_package_check

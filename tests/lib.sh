@@ -38,3 +38,39 @@ make_packages() {
   cpack --config "$1/CPackConfig.cmake" -B "$2/packages" >"$2/cpack.log" ||
     { cat "$2/cpack.log"; exit 1; }
 }
+
+# The packaging scripts' common start: a scratch directory `work`, removed at
+# exit, and a `status` that `fail` sets; end with finish_package_check,
+# which exits with that status and, after a failure, the line that runs the
+# script again.
+#   start_package_check "$@"
+start_package_check() {
+  package_check_command=("$0" "$@")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  status=0
+}
+
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+finish_package_check() {
+  if [ "$status" -ne 0 ]; then
+    printf 'repro: bash'; printf ' %q' "${package_check_command[@]}"; echo
+  fi
+  exit "$status"
+}
+
+# Checks that the file COPY is the project's LICENSE, byte for byte, with the
+# line ends the platform's readers want (crlf=1: CR LF).
+#   expect_licence COPY LICENSE
+expect_licence() {
+  [ -f "$1" ] || { fail "there is no $(basename "$1")"; return; }
+  with_line_ends "$2" "$work/licence.expected"
+  cmp -s "$work/licence.expected" "$1" || {
+    fail "$(basename "$1") is not LICENSE$([ "$crlf" = 1 ] && echo ' with CR LF'):"
+    diff "$work/licence.expected" "$1" | cat -A | head -10
+  }
+}
