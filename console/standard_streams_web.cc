@@ -8,8 +8,7 @@
 
 #include "console/standard_streams.h"
 
-// Each of these is the page's; the module is made with them in its options.
-// NOLINTBEGIN(cppcoreguidelines-pro-type-vararg,modernize-use-trailing-return-type)
+// Each calls a function the page hands the module in its options.
 
 // Waits for up to `size` bytes the player has sent; none at the end of input.
 EM_ASYNC_JS(std::size_t, racing_read_input, (char* buffer, std::size_t size), {
@@ -23,8 +22,6 @@ EM_JS(void, racing_write_output, (const char* bytes, std::size_t size),
 
 EM_JS(void, racing_end_game, (bool input_failed),
       { Module["endGame"](input_failed); });
-
-// NOLINTEND(cppcoreguidelines-pro-type-vararg,modernize-use-trailing-return-type)
 
 namespace console {
 
@@ -46,6 +43,8 @@ void StandardStreams::write_error(std::string_view bytes) {
 
 void StandardStreams::set_console_colours() {}
 
+// A member, as on every platform, though the page keeps what it needs.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void StandardStreams::end_game(bool input_failed) {
   racing_end_game(input_failed);
 }
