@@ -12,6 +12,7 @@ where the game waited for it.
 import http.server
 import io
 import os
+import re
 import sys
 import tempfile
 import threading
@@ -31,11 +32,6 @@ PAGE = TRANSCRIPTS = None
 MENU_ENDS = (' 4.Trudny', ' 5.Nic', '2.Nie')
 HINT = 'Mozesz ulepszyc jedna rzecz przed jedna trase.'
 WHITE_SPACE = b' \t\n\v\f\r'
-# Inputs that play another case's game, as the process transcripts say.
-SAME_GAME = {
-    'replies_on_shared_lines': 'won_level4_championship_purchase',
-    'ctrl_z_ends_input': 'input_ends_at_prompt',
-}
 WAIT_SECONDS = 15
 # Tall and wide enough that a whole game, unwrapped, is on the screen.
 WINDOW = (1920, 2600)
@@ -124,6 +120,13 @@ class ReplyModel:
         if digits == 0 or byte is None or value > limit:
             self.failed = True
         return waited
+
+
+def same_games():
+    """The inputs that play another case's game: the EXPECT of the process
+    transcripts' registrations, beside the transcripts."""
+    with open(os.path.join(TRANSCRIPTS, os.pardir, 'CMakeLists.txt'), encoding='utf-8') as cases:
+        return dict(re.findall(r'racing_transcript\((\w+)\s+EXPECT\s+(\w+)\)', cases.read()))
 
 
 def golden_lines(name):
@@ -292,11 +295,13 @@ class PageTestCase(unittest.TestCase):
 class TranscriptsTest(PageTestCase):
     def test_every_transcript_typed_key_by_key(self):
         names = sorted(name[:-3] for name in os.listdir(TRANSCRIPTS) if name.endswith('.in'))
+        same = same_games()
         self.assertIn('won_level1', names)
+        self.assertIn('ctrl_z_ends_input', same)
         for name in names:
             with self.subTest(transcript=name):
                 self.open_page()
-                self.play(name, SAME_GAME.get(name, name))
+                self.play(name, same.get(name, name))
 
 
 class LineDisciplineTest(PageTestCase):
