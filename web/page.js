@@ -49,6 +49,8 @@
   let audio = null;
 
   function beep() {
+    // A browser without Web Audio plays on in silence.
+    if (typeof AudioContext !== 'function') return;
     audio ??= new AudioContext();
     if (audio.state === 'suspended') audio.resume();
     const tone = audio.createOscillator();
