@@ -426,6 +426,28 @@ class PageTest(PageTestCase):
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
 
+    def test_plays_served_from_a_static_host(self):
+        folder = os.path.dirname(os.path.abspath(PAGE))
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *arguments, **options):
+                super().__init__(*arguments, directory=folder, **options)
+
+            def log_message(self, *arguments):
+                pass
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            self.driver.get('http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE)))
+            self.wait_for_screen(prompt_screen('won_level1', 1))
+            self.type_keys('1\n')
+            asked = prompt_screen('won_level1', 2)
+            self.wait_for_screen(asked[:8] + ['1'] + asked[8:])
+        finally:
+            server.shutdown()
+            server.server_close()
+
     def test_policy_blocks_requests_and_eval(self):
         requests = []
 
@@ -440,7 +462,7 @@ class PageTest(PageTestCase):
             def log_message(self, *arguments):
                 pass
 
-        server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
             self.open_page()
