@@ -1,0 +1,113 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace app {
+namespace {
+
+// One source for the version: CMake's project() command.
+constexpr std::string_view kVersionNumber = RACING_VERSION;
+constexpr std::string_view kProgram = "racing-manager";
+
+enum class Answer : std::uint8_t { Help, Version };
+
+struct Option {
+  std::string_view short_name;
+  std::string_view long_name;
+  Answer answer;
+  std::string_view help_line;  // its line in the help, names included
+};
+
+constexpr std::array<Option, 2> kOptions{{
+    {"-h", "--help", Answer::Help,
+     "  -h, --help     show this help and exit\n"},
+    {"-V", "--version", Answer::Version,
+     "  -V, --version  show the version and exit\n"},
+}};
+
+// The help, around the options' lines; the program's name goes between the
+// pieces of each pair.
+constexpr std::string_view kUsage = "Usage: ";
+constexpr std::string_view kAbout =
+    " [OPTION]\n"
+    "A text-mode racing-team manager game for one player, in Polish: choose\n"
+    "a difficulty level, then prepare your driver's car for four races and a\n"
+    "championship. With no option, one game is played: the replies, whole\n"
+    "numbers, are read from standard input, and the lines are written to\n"
+    "standard output.\n"
+    "\n";
+constexpr std::string_view kManual =
+    "\n"
+    "Ctrl-C quits the game.\n"
+    "Full documentation: man 6 ";
+constexpr std::string_view kUnknown = ": unknown argument '";
+constexpr std::string_view kTryHelp = "'\nTry '";
+constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
+constexpr std::string_view kWriteError = ": cannot write to standard output\n";
+
+constexpr bool help_lines_name_their_options() {
+  return std::all_of(
+      kOptions.begin(), kOptions.end(), [](const Option& option) {
+        const std::string_view line = option.help_line;
+        return line.starts_with("  ") && line.ends_with('\n') &&
+               line.find(option.short_name) != std::string_view::npos &&
+               line.find(option.long_name) != std::string_view::npos;
+      });
+}
+static_assert(help_lines_name_their_options());
+
+// Writes its pieces in order, and stops at the first that fails.
+class Writer {
+ public:
+  explicit Writer(console::OutputSink& sink) : sink_(sink) {}
+
+  Writer& operator<<(std::string_view piece) {
+    if (ok_) ok_ = sink_.write(piece);
+    return *this;
+  }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  console::OutputSink& sink_;
+  bool ok_ = true;
+};
+
+const Option* find_option(std::string_view argument) {
+  for (const Option& option : kOptions) {
+    if (argument == option.short_name || argument == option.long_name) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<int> answer_command_line(int argc, const char* const* argv,
+                                       const AnswerStreams& streams) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view argument = argv[1];
+  const Option* option = find_option(argument);
+  if (option == nullptr) {
+    Writer(streams.error) << kProgram << kUnknown << argument << kTryHelp
+                          << kProgram << kTryHelpEnd;
+    return kStatusUsageError;
+  }
+
+  Writer writer(streams.out);
+  if (option->answer == Answer::Version) {
+    writer << kProgram << " " << kVersionNumber << "\n";
+  } else {
+    writer << kUsage << kProgram << kAbout;
+    for (const Option& listed : kOptions) writer << listed.help_line;
+    writer << kManual << kProgram << "\n";
+  }
+  if (writer.ok()) return 0;
+  Writer(streams.error) << kProgram << kWriteError;
+  return kStatusWriteError;
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/testing.h"
+
+namespace app {
+namespace {
+
+using console::MemoryOutput;
+
+struct Answered {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+Answered answer(std::vector<const char*> arguments,
+                std::size_t failing_out_write = static_cast<std::size_t>(-1)) {
+  arguments.insert(arguments.begin(), "racing-manager");
+  MemoryOutput out(failing_out_write);
+  MemoryOutput err;
+  const std::optional<int> status =
+      answer_command_line(static_cast<int>(arguments.size()), arguments.data(),
+                          {.out = out, .error = err});
+  return {status, out.bytes(), err.bytes()};
+}
+
+std::string unknown(std::string_view argument) {
+  return "racing-manager: unknown argument '" + std::string(argument) +
+         "'\nTry 'racing-manager --help' for more information.\n";
+}
+
+// The lines of `text` that would wrap on a plain terminal, or show
+// something odd there.
+std::vector<std::string> lines_too_long_or_unprintable(
+    const std::string& text) {
+  std::vector<std::string> bad_lines;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 79 ||
+        !std::all_of(line.begin(), line.end(),
+                     [](char byte) { return byte >= ' ' && byte <= '~'; })) {
+      bad_lines.push_back(line);
+    }
+  }
+  return bad_lines;
+}
+
+const std::string kVersionLine =
+    std::string("racing-manager ") + RACING_VERSION + "\n";
+
+TEST(CommandLine, NoArgumentPlaysAGameAndWritesNothing) {
+  for (int argc : {0, 1}) {
+    std::array<const char*, 2> argv = {"racing-manager", nullptr};
+    if (argc == 0) argv[0] = nullptr;
+    MemoryOutput out;
+    MemoryOutput err;
+    EXPECT_EQ(
+        answer_command_line(argc, argv.data(), {.out = out, .error = err}),
+        std::nullopt)
+        << argc;
+    EXPECT_EQ(out.writes() + err.writes(), 0U) << argc;
+  }
+}
+
+TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int status;
+    std::string out;  // "HELP": the help text, checked below
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, kVersionLine, ""},
+      {{"-V"}, 0, kVersionLine, ""},
+      {{"--help"}, 0, "HELP", ""},
+      {{"-h"}, 0, "HELP", ""},
+      // The first argument decides, as options are read in order.
+      {{"--help", "--bogus"}, 0, "HELP", ""},
+      {{"-V", "-h"}, 0, kVersionLine, ""},
+      {{"--bogus", "--help"}, 2, "", unknown("--bogus")},
+      {{"--bogus"}, 2, "", unknown("--bogus")},
+      {{"foo"}, 2, "", unknown("foo")},
+      {{"-x"}, 2, "", unknown("-x")},
+      {{""}, 2, "", unknown("")},
+      {{"-"}, 2, "", unknown("-")},
+      {{"--"}, 2, "", unknown("--")},
+      {{"--HELP"}, 2, "", unknown("--HELP")},
+      {{"--help=yes"}, 2, "", unknown("--help=yes")},
+      {{"-hV"}, 2, "", unknown("-hV")},
+      {{"--vers"}, 2, "", unknown("--vers")},
+      {{"-v"}, 2, "", unknown("-v")},
+  };
+  const Answered help = answer({"--help"});
+  for (const Case& c : cases) {
+    std::ostringstream name;
+    for (const char* argument : c.arguments) name << " '" << argument << "'";
+    SCOPED_TRACE(name.str());
+    const Answered got = answer(c.arguments);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, c.out == "HELP" ? help.out : c.out);
+    EXPECT_EQ(got.err, c.err);
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
+  const Answered help = answer({"--help"});
+  ASSERT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: racing-manager [OPTION]\n"))
+      << help.out;
+  for (const std::string_view expected :
+       {"-h, --help", "-V, --version", "man 6 racing-manager"}) {
+    EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
+  }
+  ASSERT_TRUE(help.out.ends_with('\n'));
+  EXPECT_EQ(lines_too_long_or_unprintable(help.out),
+            std::vector<std::string>{});
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithStatusOne) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const Answered got = answer({argument}, 0);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "racing-manager: cannot write to standard output\n");
+  }
+  // The help is several writes; one failing half-way fails it all.
+  EXPECT_EQ(answer({"--help"}, 2).status, 1);
+}
+
+}  // namespace
+}  // namespace app

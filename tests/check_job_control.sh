@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Plays the game in a real job-control shell, bash in a tmux pane, and reads
+# the screen back with its colours: Ctrl-Z and `fg`, Ctrl-Z, `bg` and `fg`,
+# then Ctrl-C, Ctrl-\ and `kill`, each at the level prompt. Whatever the shell
+# writes after the game is stopped or killed must be on the terminal's own
+# background, and the game on green; the continued game must finish with
+# every line and nothing extra, and a killed one must end by its signal.
+#   check_job_control.sh GAME TRANSCRIPTS_DIR
+set -euo pipefail
+game=$1 transcripts=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+socket=$work/tmux.socket
+tmux_() { tmux -S "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "the screen, with each line's background:"
+  screen | sed 's/^/  /'
+  printf 'repro: bash %q %q %q\n' "$0" "$game" "$transcripts"
+  exit 1
+}
+
+# The whole pane, history too, each line tagged with its background.
+screen() { tmux_ capture-pane -e -p -S - | python3 "$here/sgr_lines.py"; }
+
+# The pane's last line that is not blank.
+last_line() { tmux_ capture-pane -p -S - | grep -v '^ *$' | tail -n 1; }
+
+# Waits until the pane's last line that is not blank matches the extended
+# regex PATTERN; the shell's prompt is '^READY\$$'.
+wait_for() {  # PATTERN
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    last_line | grep -qE -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the pane's last line never matched /$1/"
+}
+
+# Checks that every line that is not blank, from the last one whose text
+# matches PATTERN on, is shown on the terminal's own background; with
+# AFTER, from the line after it, and but for the terminal's echo of the key
+# that was pressed (^C, ^\), which comes before the game can act.
+expect_default_from_last() {  # PATTERN WHAT [AFTER]
+  local from
+  from=$(screen | cut -f2- | { grep -nE -- "$1" || true; } | tail -n 1 | cut -d: -f1)
+  [ -n "$from" ] || fail "no line /$1/"
+  [ $# -lt 3 ] || from=$((from + 1))
+  screen | tail -n "+$from" >"$work/after"
+  if grep -vE $'^green(\\+default)?\t\\^[C\\\\]' "$work/after" |
+      grep -vE $'^(default\t|\t)' >/dev/null; then
+    fail "$2: the lines from /$1/ on are not all on the terminal's own background"
+  fi
+}
+
+prompt='^READY\$$'
+# A shell of its own: no start-up files, a prompt to wait for, no core file
+# from SIGQUIT. The game gets TERM as any program in tmux does.
+tmux_ -f /dev/null new-session -d -x 200 -y 50 \
+  env -i PATH="$PATH" HOME="$work" TERM=screen HISTFILE=/dev/null \
+  bash --norc --noprofile -c \
+  'ulimit -c 0; export PS1="READY$ "; exec bash --norc --noprofile -i'
+wait_for "$prompt"
+
+# Brings the stopped game back with `fg` and types the rest of won_level1's
+# replies; then, from the typed replies to the farewell, every line must be
+# on green and be the golden transcript's from the confirmation on, exactly,
+# and the shell's prompt after it on its own background.
+finish_in_foreground() {  # WHAT
+  tmux_ send-keys fg Enter
+  wait_for "^$game\$"
+  tmux_ send-keys "$(tr '\n' ' ' <"$transcripts/won_level1.in")" Enter
+  wait_for "$prompt"
+  screen >"$work/screen"
+  local start
+  start=$(cut -f2- "$work/screen" | { grep -nE '^1 2 3' || true; } | tail -n 1 | cut -d: -f1)
+  [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
+  tail -n "+$((start + 1))" "$work/screen" |
+    head -n "$(($(wc -l <"$transcripts/won_level1.out") - 8))" >"$work/continued"
+  if grep -qvE $'^(green\t|\t)' "$work/continued"; then
+    fail "$1: the continued game is not all on green"
+  fi
+  cut -f2- "$work/continued" >"$work/continued.text"
+  tail -n +9 "$transcripts/won_level1.out" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
+  diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
+    fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
+  expect_default_from_last "$prompt" "$1: after the game"
+}
+
+new_round() {
+  tmux_ send-keys clear Enter
+  wait_for "$prompt"
+  tmux_ clear-history
+}
+
+# --- Ctrl-Z at the level prompt, then fg.
+tmux_ send-keys "$game" Enter
+wait_for '^ 4\.Trudny'
+tmux_ send-keys C-z
+wait_for "$prompt"
+screen >"$work/screen"
+grep -qE $'^green\tMenedzer kierowcy' "$work/screen" ||
+  fail "the game's first line is not on green"
+expect_default_from_last 'Stopped' "after Ctrl-Z"
+finish_in_foreground "Ctrl-Z, fg"
+
+# --- Ctrl-Z, then bg: the game runs on in the background until it reads,
+# which stops it again; nothing of the shell's may turn green meanwhile.
+new_round
+tmux_ send-keys "$game" Enter
+wait_for '^ 4\.Trudny'
+tmux_ send-keys C-z
+wait_for "$prompt"
+tmux_ send-keys bg Enter
+wait_for "$prompt"
+tmux_ send-keys Enter
+wait_for "$prompt"
+tmux_ send-keys jobs Enter
+wait_for "$prompt"
+tmux_ capture-pane -p -S - | sed -n '/^READY\$ bg$/,$p' >"$work/after-bg"
+grep -q 'Stopped' "$work/after-bg" ||
+  fail "the game in the background did not stop to read"
+expect_default_from_last '^READY\$ bg$' "Ctrl-Z, bg"
+finish_in_foreground "Ctrl-Z, bg, fg"
+
+# --- Signals at the level prompt: the shell's lines after them on its own
+# background, and the status the signal gives.
+expect_killed() {  # WHAT STATUS
+  tmux_ send-keys 'echo "status $?"' Enter
+  wait_for "$prompt"
+  local got
+  got=$(tmux_ capture-pane -p -S - | grep -E '^status [0-9]+$' | tail -n 1)
+  [ "$got" = "status $2" ] || fail "$1: $got, expected status $2"
+  expect_default_from_last '^ 4\.Trudny$' "$1" after
+}
+
+for keys in C-c 'C-\' kill; do
+  new_round
+  if [ "$keys" = kill ]; then
+    tmux_ send-keys "sh -c 'echo \$\$ >$work/pid; exec $game'" Enter
+  else
+    tmux_ send-keys "$game" Enter
+  fi
+  wait_for '^ 4\.Trudny'
+  case $keys in
+    kill) kill -TERM "$(cat "$work/pid")"; status=143 ;;
+    C-c) tmux_ send-keys C-c; status=130 ;;
+    *) tmux_ send-keys "$keys"; status=131 ;;
+  esac
+  wait_for "$prompt"
+  expect_killed "$keys" "$status"
+done
+exit 0

@@ -1,0 +1,31 @@
+# The world around the game's streams on POSIX: the command line, signals,
+# job control, terminals that go away, non-blocking and limited streams.
+if(WIN32)
+  return()
+endif()
+
+add_test(NAME command_line.answers_without_a_game
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
+                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION})
+
+add_test(NAME terminal.job_control_in_tmux
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
+                 $<TARGET_FILE:racing-manager>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 300)
+
+set(stream_conditions interrupt-key quit-key terminate interrupt-ignored
+    hangup-signal hangup
+    stop-key-orphaned nonblocking-stdin nonblocking-stdout file-size-limit
+    hangup-while-waiting)
+if(NOT RACING_SANITIZE)
+  # The sanitizers' run-time needs more stack than the game.
+  list(APPEND stream_conditions small-stack)
+endif()
+foreach(condition IN LISTS stream_conditions)
+  add_test(NAME streams.${condition}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh
+                   ${condition} $<TARGET_FILE:racing-manager>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+  set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300)
+endforeach()
