@@ -68,11 +68,12 @@ function(racing_web_page target name)
 endfunction()
 
 racing_web_page(racing-manager racing-manager)
-# Only the functions on the way from main to the console's read wait (the
-# opening is inlined into main); the writes never do. One missing here shows
-# as a game that does not wait for the player in the page's tests.
+# Only the functions on the way from main to the console's read wait; the
+# writes never do. The game's flow is named although the optimiser inlines
+# it into main today, so that it still waits when that changes. One missing
+# here shows as a game that does not wait for the player in the page's tests.
 target_link_options(racing-manager PRIVATE
-  "-sASYNCIFY_ONLY=['main','career::*','console::Console::read_choice*','console::Console::peek*','console::StandardStreams::read*']")
+  "-sASYNCIFY_ONLY=['main','app::*','career::*','console::Console::read_choice*','console::Console::peek*','console::StandardStreams::read*']")
 
 if(RACING_WEB_TESTS)
   enable_testing()
