@@ -47,7 +47,10 @@ void Console::append(std::int32_t number) {
   std::array<char, kMaxNumberLength> digits{};
   const auto result =
       std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  append(std::string_view(digits.data(), result.ptr));
+  // A pointer and a length: not every standard library has the C++20
+  // constructor from two pointers yet.
+  append(std::string_view(
+      digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
 }
 
 void Console::emit(std::string_view bytes) {

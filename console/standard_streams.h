@@ -41,7 +41,9 @@ class StandardStreams final : public InputSource, public OutputSink {
   void end_game(bool input_failed);
 
  private:
-  bool colours_set_ = false;
+  // Whether the streams gave the terminal colours to put back; the page has
+  // none to set.
+  [[maybe_unused]] bool colours_set_ = false;
 };
 
 }  // namespace console

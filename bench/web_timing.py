@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""Times two pages in headless Chromium, in alternation: from the start of
+the navigation to the moment the terminal's screen first shows TEXT.
+
+    web_timing.py RUNS PAGE TEXT FLOOR_PAGE FLOOR_TEXT
+
+Prints a_ms=... b_ms=... ratio=... (a is PAGE, b the floor): means with the
+fastest and slowest tenth left out. The terminal draws once per frame, so a
+single time is off by up to a frame, by where the load fell in it; the mean
+of many loads evens that out where a median would keep a whole frame.
+"""
+import os
+import statistics
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+# Set before the page's own scripts run: notes when the text is first on
+# the screen, as the terminal draws it.
+WATCH = '''
+const watched = %s;
+const observer = new MutationObserver(() => {
+  const rows = document.querySelector('.xterm-rows');
+  if (rows && rows.textContent.includes(watched)) {
+    window.shownAt = performance.now();
+    observer.disconnect();
+  }
+});
+observer.observe(document, {childList: true, subtree: true, characterData: true});
+'''
+
+
+def trimmed_mean(values):
+    cut = len(values) // 10
+    return statistics.mean(sorted(values)[cut:len(values) - cut])
+
+
+def main():
+    runs, page, text, floor, floor_text = int(sys.argv[1]), *sys.argv[2:6]
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update',
+                     '--disable-sync', '--user-data-dir=' + tempfile.mkdtemp(prefix='chromium-'),
+                     '--window-size=1280,800'):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    scripts = {}
+
+    def time_once(path, watched):
+        for identifier in scripts.values():
+            driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', identifier)
+        scripts.clear()
+        scripts[path] = driver.execute_cdp_cmd(
+            'Page.addScriptToEvaluateOnNewDocument', {'source': WATCH % repr(watched)})
+        driver.get('file://' + os.path.abspath(path))
+        return WebDriverWait(driver, 30, poll_frequency=0.01).until(
+            lambda d: d.execute_script('return window.shownAt'))
+
+    try:
+        # One of each first, so that neither pays for a cold start.
+        time_once(page, text)
+        time_once(floor, floor_text)
+        times = {page: [], floor: []}
+        for _ in range(runs):
+            times[page].append(time_once(page, text))
+            times[floor].append(time_once(floor, floor_text))
+    finally:
+        driver.quit()
+    a, b = trimmed_mean(times[page]), trimmed_mean(times[floor])
+    print(f'a_ms={a:.1f} b_ms={b:.1f} ratio={a / b:.3f}')
+
+
+if __name__ == '__main__':
+    main()

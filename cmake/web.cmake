@@ -1,0 +1,124 @@
+# The browser build: racing-manager.html, one page holding the terminal, its
+# styles and the game; its .zip; and its tests in headless Chromium.
+option(RACING_WEB_TESTS "Test the page in headless Chromium" OFF)
+option(RACING_WEB_FLOOR "Also make the benchmarks' floor page" OFF)
+
+# The terminal, as pinned by the lockfile, installed in the build tree so
+# that the source tree stays as it was checked out.
+set(racing_npm_dir ${PROJECT_BINARY_DIR}/npm)
+set(racing_xterm ${racing_npm_dir}/node_modules/@xterm/xterm)
+set(racing_fit ${racing_npm_dir}/node_modules/@xterm/addon-fit)
+find_program(NPM npm REQUIRED)
+add_custom_command(
+  OUTPUT ${racing_xterm}/lib/xterm.js ${racing_fit}/lib/addon-fit.js
+         ${racing_xterm}/css/xterm.css
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_npm_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
+          ${PROJECT_SOURCE_DIR}/web/package-lock.json ${racing_npm_dir}
+  COMMAND ${NPM} ci --prefix ${racing_npm_dir} --ignore-scripts --no-audit
+          --no-fund --loglevel=error
+  COMMAND ${CMAKE_COMMAND} -E touch ${racing_xterm}/lib/xterm.js
+          ${racing_fit}/lib/addon-fit.js ${racing_xterm}/css/xterm.css
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json
+          ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  COMMENT "Installing the terminal with npm ci"
+  VERBATIM)
+
+# What the page's module needs and nothing more: only the console's read
+# waits, so Asyncify instruments only what leads to it; no file system, no
+# eval; the module compiled from the bytes inside the page, since fetching
+# them, even from a data: URL, is a request the page's policy forbids.
+set(racing_web_link_options
+    -Oz
+    -sENVIRONMENT=web
+    -sSINGLE_FILE
+    -sMODULARIZE
+    -sEXPORT_NAME=createRacingManager
+    -sASYNCIFY
+    -sWASM_ASYNC_COMPILATION=0
+    -sFILESYSTEM=0
+    -sDYNAMIC_EXECUTION=0
+    -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
+    -sEXIT_RUNTIME=0)
+
+# Makes NAME.html in the build tree from the executable TARGET.
+function(racing_web_page target name)
+  target_link_options(${target} PRIVATE ${racing_web_link_options})
+  # Debian's emscripten runs node on the JavaScript it writes, with the
+  # packages Debian keeps for node.
+  set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER
+               ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+  set(page ${PROJECT_BINARY_DIR}/${name}.html)
+  set(web ${PROJECT_SOURCE_DIR}/web)
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html
+            -DXTERM_CSS=${racing_xterm}/css/xterm.css -DPAGE_CSS=${web}/page.css
+            -DXTERM_JS=${racing_xterm}/lib/xterm.js
+            -DFIT_JS=${racing_fit}/lib/addon-fit.js
+            -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js
+            "-DLICENCES=${racing_xterm}/LICENSE$<SEMICOLON>${racing_fit}/LICENSE"
+            -DOUTPUT=${page} -P ${web}/build-page.cmake
+    DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
+            ${web}/build-page.cmake ${racing_xterm}/lib/xterm.js
+            ${racing_fit}/lib/addon-fit.js ${racing_xterm}/css/xterm.css
+    COMMENT "Making ${name}.html"
+    VERBATIM)
+  add_custom_target(${name}-page ALL DEPENDS ${page})
+endfunction()
+
+racing_web_page(racing-manager racing-manager)
+# Only the functions on the way from main to the console's read wait; the
+# writes never do. The game's flow is named although the optimiser inlines
+# it into main today, so that it still waits when that changes. One missing
+# here shows as a game that does not wait for the player in the page's tests.
+target_link_options(racing-manager PRIVATE
+  "-sASYNCIFY_ONLY=['main','app::*','career::*','console::Console::read_choice*','console::Console::peek*','console::StandardStreams::read*']")
+
+if(RACING_WEB_TESTS)
+  enable_testing()
+  add_subdirectory(tests/web)
+endif()
+
+if(RACING_WEB_FLOOR)
+  # The floor writes the game's first screen, as the golden game has it: its
+  # lines up to the end of the level menu.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/transcripts/won_level1.out lines)
+  set(screen "")
+  foreach(line IN LISTS lines)
+    string(APPEND screen "${line}\\n")
+    if(line STREQUAL " 4.Trudny")
+      break()
+    endif()
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/bench/web_floor_screen.h
+       "// Made by cmake/web.cmake from a golden transcript.\n"
+       "#include <string_view>\n"
+       "constexpr std::string_view kFirstScreen = \"${screen}\";\n")
+  add_executable(web_floor ${PROJECT_SOURCE_DIR}/bench/web_floor.cc)
+  target_include_directories(web_floor PRIVATE ${PROJECT_BINARY_DIR})
+  target_link_libraries(web_floor PRIVATE racing_console racing_warnings)
+  racing_web_page(web_floor web-floor)
+endif()
+
+# The release's web package: the page and the licence, nothing to install.
+if(NOT EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  message(WARNING "No LICENSE in the source tree: no web .zip is made")
+  return()
+endif()
+set(racing_web_zip
+    ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-web.zip)
+set(racing_web_zip_dir ${PROJECT_BINARY_DIR}/web-zip/${PROJECT_NAME}-${PROJECT_VERSION}-web)
+add_custom_command(
+  OUTPUT ${racing_web_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${racing_web_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_web_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/racing-manager.html
+          ${PROJECT_SOURCE_DIR}/LICENSE ${racing_web_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/web-zip
+          ${CMAKE_COMMAND} -E tar cf ${racing_web_zip} --format=zip
+          ${PROJECT_NAME}-${PROJECT_VERSION}-web
+  DEPENDS ${PROJECT_BINARY_DIR}/racing-manager.html ${PROJECT_SOURCE_DIR}/LICENSE
+  COMMENT "Making ${PROJECT_NAME}-${PROJECT_VERSION}-web.zip"
+  VERBATIM)
+add_custom_target(web-zip ALL DEPENDS ${racing_web_zip})
