@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Runs the built game with each command line of a table and checks its
-# standard output, standard error and exit status, and that no game was
-# played: not one byte of its standard input was read.
-#   check_command_line.sh GAME VERSION
+# Runs the built game with each command line of a table and checks its exit
+# status, both of its outputs, and that no game was played: not one byte of
+# its standard input was read.
+#   check_command_line.sh [--crlf] [--launcher CMD] GAME VERSION
+# --crlf expects every line the game writes to end in CR LF, as a Windows
+# build in text mode writes it; --launcher runs GAME through CMD.
 set -euo pipefail
-game=$1 version=$2
+. "$(dirname "$0")/lib.sh"
+options=("$@")
+parse_game_options 2 "$@"
+[ ${#arguments[@]} -eq 2 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME VERSION" >&2; exit 2; }
+game=${arguments[0]} version=${arguments[1]}
+run=("${launcher[@]}" "$game")
+eol=$'\n'
+[ "$crlf" = 1 ] && eol=$'\r\n'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '1\n2\n3\n1\n4\n5\n1\n' >"$work/input"
+printf "1${eol}2${eol}3${eol}1${eol}4${eol}5${eol}1${eol}" >"$work/input"
 
 fail() {
   echo "FAIL (racing-manager $arguments): $*"
-  printf 'repro: bash %q %q %q\n' "$0" "$game" "$version"
+  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
   exit 1
 }
 
-unknown() { printf "racing-manager: unknown argument '%s'\nTry 'racing-manager --help' for more information.\n" "$1"; }
+# What a usage error says about ARGUMENT.
+usage_error() {  # ARGUMENT
+  printf "racing-manager: unknown argument '%s'${eol}Try 'racing-manager --help' for more information.${eol}" "$1"
+}
 
 # arguments | status | standard output: its first line, or "" for none
 cases=(
@@ -32,25 +44,28 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r arguments status first_line <<<"$entry"
   read -r -a argv <<<"$arguments"
   got=0
-  { "$game" "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
+  { "${run[@]}" "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
     cat >"$work/unread"; } <"$work/input"
   [ "$got" = "$status" ] || fail "status $got, expected $status"
   cmp -s "$work/input" "$work/unread" || fail "the game read its input"
-  if [ -n "$first_line" ]; then
-    [ "$(head -n 1 "$work/stdout")" = "$first_line" ] ||
-      fail "standard output opens with '$(head -n 1 "$work/stdout")', not '$first_line'"
-    [ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
-  else
-    [ ! -s "$work/stdout" ] || fail "standard output: $(head -c 200 "$work/stdout")"
-    unknown "${argv[0]}" | cmp -s - "$work/stderr" ||
-      fail "standard error: $(cat "$work/stderr")"
-  fi
   if grep -q 'Menedzer kierowcy' "$work/stdout"; then fail "a game was played"; fi
+  if [ -n "$first_line" ]; then
+    [ "$(head -n 1 "$work/stdout")" = "$first_line${eol%$'\n'}" ] ||
+      fail "standard output opens with $(head -n 1 "$work/stdout" | cat -A), not '$first_line'"
+    if [ "$crlf" = 1 ] && grep -q -v $'\r$' "$work/stdout"; then
+      fail "lines that do not end in CR LF: $(grep -v $'\r$' "$work/stdout" | head -3 | cat -A)"
+    fi
+    [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
+  else
+    [ ! -s "$work/stdout" ] || fail "standard output: $(head -c 200 "$work/stdout" | cat -A)"
+    usage_error "${argv[0]}" | cmp -s - "$work/stderr" ||
+      fail "standard error: $(cat -A "$work/stderr"), expected $(usage_error "${argv[0]}" | cat -A)"
+  fi
 done
 
 # With no argument: the game, as always.
 arguments=
-"$game" <"$work/input" >"$work/stdout" 2>"$work/stderr" || fail "the game ended with status $?"
-[ "$(tail -n 1 "$work/stdout")" = 'Dziekuje za gre!' ] || fail "no game without arguments"
-[ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
+"${run[@]}" <"$work/input" >"$work/stdout" 2>"$work/stderr" || fail "the game ended with status $?"
+[ "$(tail -n 1 "$work/stdout")" = "Dziekuje za gre!${eol%$'\n'}" ] || fail "no game without arguments"
+[ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
 exit 0
