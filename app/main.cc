@@ -1,29 +1,13 @@
 // racing-manager: one game on the process's standard streams, unless the
 // command line asks for something else.
-#include <string_view>
-
 #include "app/command_line.h"
 #include "app/game.h"
 #include "console/standard_streams.h"
 
-namespace {
-
-// Standard error as a sink, for the command line's answers; nothing there
-// is reported back.
-class StandardError final : public console::OutputSink {
- public:
-  bool write(std::string_view bytes) override {
-    console::StandardStreams::write_error(bytes);
-    return true;
-  }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Static storage keeps the console's read-ahead buffer off a small stack.
   static console::StandardStreams streams;
-  StandardError errors;
+  console::StandardError errors;
   if (const auto status = app::answer_command_line(
           argc, argv, {.out = streams, .error = errors})) {
     return *status;

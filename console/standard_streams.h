@@ -46,6 +46,16 @@ class StandardStreams final : public InputSource, public OutputSink {
   [[maybe_unused]] bool colours_set_ = false;
 };
 
+/// Standard error as a sink, for the command line's answers; a failure
+/// there has nowhere to be reported.
+class StandardError final : public OutputSink {
+ public:
+  bool write(std::string_view bytes) override {
+    StandardStreams::write_error(bytes);
+    return true;
+  }
+};
+
 }  // namespace console
 
 #endif  // RACING_CONSOLE_STANDARD_STREAMS_H_
