@@ -75,6 +75,22 @@ class Writer {
   bool ok_ = true;
 };
 
+// Writes `text` with every byte that is not printable ASCII shown as '?':
+// an argument must not send control codes or escape sequences to the
+// terminal.
+void write_shown(Writer& writer, std::string_view text) {
+  while (!text.empty()) {
+    const auto printable = static_cast<std::size_t>(
+        std::find_if(text.begin(), text.end(),
+                     [](char byte) { return byte < ' ' || byte > '~'; }) -
+        text.begin());
+    writer << text.substr(0, printable);
+    if (printable == text.size()) return;
+    writer << "?";
+    text.remove_prefix(printable + 1);
+  }
+}
+
 const Option* find_option(std::string_view argument) {
   for (const Option& option : kOptions) {
     if (argument == option.short_name || argument == option.long_name) {
@@ -92,8 +108,10 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   const std::string_view argument = argv[1];
   const Option* option = find_option(argument);
   if (option == nullptr) {
-    Writer(streams.error) << kProgram << kUnknown << argument << kTryHelp
-                          << kProgram << kTryHelpEnd;
+    Writer error(streams.error);
+    error << kProgram << kUnknown;
+    write_shown(error, argument);
+    error << kTryHelp << kProgram << kTryHelpEnd;
     return kStatusUsageError;
   }
 

@@ -99,6 +99,9 @@ TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
       {{"-hV"}, 2, "", unknown("-hV")},
       {{"--vers"}, 2, "", unknown("--vers")},
       {{"-v"}, 2, "", unknown("-v")},
+      // Nothing from the command line reaches the terminal as a control.
+      {{"\x1b[31mred\a"}, 2, "", unknown("?[31mred?")},
+      {{"\xc3\xb3\t\x7f"}, 2, "", unknown("????")},
   };
   const Answered help = answer({"--help"});
   for (const Case& c : cases) {

@@ -39,11 +39,6 @@ class StandardStreams final : public InputSource, public OutputSink {
   /// window that closes with the game open until Enter. `input_failed` says
   /// whether the game's input had ended or failed.
   void end_game(bool input_failed);
-
- private:
-  // Whether the streams gave the terminal colours to put back; the page has
-  // none to set.
-  [[maybe_unused]] bool colours_set_ = false;
 };
 
 /// Standard error as a sink, for the command line's answers; a failure

@@ -122,11 +122,17 @@ extern "C" void end_uncoloured(int signal) {
   static_cast<void>(raise(signal));
 }
 
-// The game's colours again, once it runs in the foreground: a game continued
-// in the background (`bg`) would colour the shell's prompt.
+// Whether the game has the terminal: in the background (started with `&`,
+// or continued with `bg`) its colours would colour the shell's lines. A
+// terminal that is not the controlling one has no jobs to share it with.
+bool in_foreground() {
+  const pid_t group = tcgetpgrp(STDOUT_FILENO);
+  return group == -1 || group == getpgrp();
+}
+
+// The game's colours, where they are wanted and the game has the terminal.
 void recolour_in_foreground() {
-  if (colours_wanted_now != 0 && colours_on_terminal == 0 &&
-      tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
+  if (colours_wanted_now != 0 && colours_on_terminal == 0 && in_foreground()) {
     colours_on_terminal = 1;
     write_from_handler(kGameColours);
   }
@@ -185,9 +191,10 @@ void StandardStreams::write_error(std::string_view bytes) {
 }
 
 void StandardStreams::set_console_colours() {
-  colours_set_ = colours_wanted(::isatty(STDOUT_FILENO) == 1,
-                                std::getenv("NO_COLOR"), std::getenv("TERM"));
-  if (!colours_set_) return;
+  if (!colours_wanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"),
+                      std::getenv("TERM"))) {
+    return;
+  }
   for (const int signal : kEndingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, end_uncoloured);
   }
@@ -197,10 +204,13 @@ void StandardStreams::set_console_colours() {
   }
   // Marked first: a signal before the sequence is out resets a terminal
   // that needed nothing, which is harmless; the other way round it could
-  // leave the terminal green.
+  // leave the terminal green. A game started in the background gets its
+  // colours when it is brought to the foreground.
   colours_wanted_now = 1;
-  colours_on_terminal = 1;
-  static_cast<void>(write(kGameColours));
+  if (in_foreground()) {
+    colours_on_terminal = 1;
+    static_cast<void>(write(kGameColours));
+  }
 }
 
 void StandardStreams::end_game(bool /*input_failed*/) {

@@ -36,6 +36,17 @@ HANDLE handle_of(int descriptor) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
 }
 
+bool write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk =
+        static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
+    const int count = ::_write(descriptor, bytes.data(), chunk);
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
 }  // namespace
 
 StandardStreams::StandardStreams() {
@@ -52,24 +63,11 @@ std::size_t StandardStreams::read(char* buffer, std::size_t size) {
 }
 
 bool StandardStreams::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto chunk =
-        static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
-    const int count = ::_write(kStdout, bytes.data(), chunk);
-    if (count <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
+  return write_all(kStdout, bytes);
 }
 
 void StandardStreams::write_error(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto chunk =
-        static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
-    const int count = ::_write(kStderr, bytes.data(), chunk);
-    if (count <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
+  static_cast<void>(write_all(kStderr, bytes));
 }
 
 void StandardStreams::set_console_colours() {
@@ -80,7 +78,6 @@ void StandardStreams::set_console_colours() {
   HANDLE output = handle_of(kStdout);
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (::GetConsoleScreenBufferInfo(output, &screen) == 0) return;
-  colours_set_ = true;
   // The whole buffer, what is already on it included, as the interpreter's
   // colour command does; the colours stay after the game, as theirs do.
   const DWORD cells =

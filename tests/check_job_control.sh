@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the game in a real job-control shell, bash in a tmux pane, and reads
 # the screen back with its colours: Ctrl-Z and `fg`, Ctrl-Z, `bg` and `fg`,
-# then Ctrl-C, Ctrl-\ and `kill`, each at the level prompt. Whatever the shell
+# a start in the background and `fg`, then Ctrl-C, Ctrl-\ and `kill`, each
+# at the level prompt. Whatever the shell
 # writes after the game is stopped or killed must be on the terminal's own
 # background, and the game on green; the continued game must finish with
 # every line and nothing extra, and a killed one must end by its signal.
@@ -124,6 +125,21 @@ grep -q 'Stopped' "$work/after-bg" ||
   fail "the game in the background did not stop to read"
 expect_default_from_last '^READY\$ bg$' "Ctrl-Z, bg"
 finish_in_foreground "Ctrl-Z, bg, fg"
+
+# --- Started in the background: no colour while the shell has the terminal,
+# though the game writes its opening there and stops when it reads; its
+# colours come with `fg`.
+new_round
+tmux_ send-keys "$game &" Enter
+wait_for '^ 4\.Trudny'
+tmux_ send-keys Enter
+wait_for "$prompt"
+tmux_ send-keys jobs Enter
+wait_for "$prompt"
+grep -q 'Stopped' <(tmux_ capture-pane -p -S -) ||
+  fail "the game in the background did not stop to read"
+expect_default_from_last '^READY\$ .*&$' "started in the background"
+finish_in_foreground "started in the background, fg"
 
 # --- Signals at the level prompt: the shell's lines after them on its own
 # background, and the status the signal gives.
