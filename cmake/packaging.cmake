@@ -30,7 +30,7 @@ if(WIN32)
   # the licence, in files Notepad shows as they are meant.
   install(TARGETS racing-manager RUNTIME DESTINATION .)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
-                 ${PROJECT_BINARY_DIR}/README.txt NEWLINE_STYLE CRLF)
+                 ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE
                  ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt

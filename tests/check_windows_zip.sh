@@ -21,6 +21,10 @@ done
 if grep -q -v $'\r$' "$top/README.txt"; then
   fail "README.txt has lines that do not end in CR LF"
 fi
+# The README names the version that the game itself reports.
+version_line=$("$launcher" "$top/racing-manager.exe" --version </dev/null | tr -d '\r')
+[ "$(head -n 1 "$top/README.txt" | tr -d '\r')" = "$version_line" ] ||
+  fail "README.txt opens with '$(head -n 1 "$top/README.txt")', not the game's '$version_line'"
 crlf=1
 expect_licence "$top/LICENSE.txt" "$source/LICENSE"
 
