@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Runs the built game with each command line of a table and checks its exit
 # status, both of its outputs, and that no game was played: not one byte of
-# its standard input was read.
-#   check_command_line.sh [--crlf] [--launcher CMD] GAME VERSION
+# its standard input was read; with no argument, the game plays won_level1.
+#   check_command_line.sh [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR
 # --crlf expects every line the game writes to end in CR LF, as a Windows
 # build in text mode writes it; --launcher runs GAME through CMD.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 options=("$@")
-parse_game_options 2 "$@"
-[ ${#arguments[@]} -eq 2 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME VERSION" >&2; exit 2; }
-game=${arguments[0]} version=${arguments[1]}
+parse_game_options 3 "$@"
+[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR" >&2; exit 2; }
+game=${arguments[0]} version=${arguments[1]} transcripts=${arguments[2]}
 run=("${launcher[@]}" "$game")
 eol=$'\n'
 [ "$crlf" = 1 ] && eol=$'\r\n'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf "1${eol}2${eol}3${eol}1${eol}4${eol}5${eol}1${eol}" >"$work/input"
+with_line_ends "$transcripts/won_level1.in" "$work/input"
+with_line_ends "$transcripts/won_level1.out" "$work/game"
 
 fail() {
   echo "FAIL (racing-manager $arguments): $*"
@@ -48,7 +49,7 @@ for entry in "${cases[@]}"; do
     cat >"$work/unread"; } <"$work/input"
   [ "$got" = "$status" ] || fail "status $got, expected $status"
   cmp -s "$work/input" "$work/unread" || fail "the game read its input"
-  if grep -q 'Menedzer kierowcy' "$work/stdout"; then fail "a game was played"; fi
+  if grep -qF "$(head -n 1 "$work/game")" "$work/stdout"; then fail "a game was played"; fi
   if [ -n "$first_line" ]; then
     [ "$(head -n 1 "$work/stdout")" = "$first_line${eol%$'\n'}" ] ||
       fail "standard output opens with $(head -n 1 "$work/stdout" | cat -A), not '$first_line'"
@@ -66,6 +67,6 @@ done
 # With no argument: the game, as always.
 arguments=
 "${run[@]}" <"$work/input" >"$work/stdout" 2>"$work/stderr" || fail "the game ended with status $?"
-[ "$(tail -n 1 "$work/stdout")" = "Dziekuje za gre!${eol%$'\n'}" ] || fail "no game without arguments"
+cmp -s "$work/game" "$work/stdout" || fail "without arguments, not the game of won_level1"
 [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
 exit 0

@@ -117,7 +117,7 @@ case $case_name in
     wait
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
-    [ "$(tr -d '\r' <"$work/first")" = "Menedzer kierowcy wyscigowego - wersja 1.0" ] ||
+    [ "$(tr -d '\r' <"$work/first")" = "$(head -n 1 "$transcripts/won_level1.out")" ] ||
       fail "the reader did not get the first line"
     [ "$(cat "$work/writer")" = 0 ] || fail "the game stopped reading before its last reply"
     ;;
@@ -162,7 +162,8 @@ case $case_name in
     expect_quiet_stderr
     { read -r lines; IFS= read -r last; } <"$work/summary"
     [ "$lines" -eq 10000067 ] || fail "$lines lines, expected 10000067"
-    [ "${last%$'\r'}" = "Dziekuje za gre!" ] || fail "the last line is '$last', not the farewell"
+    [ "${last%$'\r'}" = "$(tail -n 1 "$transcripts/won_level1.out")" ] ||
+      fail "the last line is '$last', not the farewell"
     ;;
 
   valgrind)

@@ -2,12 +2,15 @@
 # Plays one game with standard output on a pseudo-terminal and checks that
 # the game's colours, bright white on green, are set before its first line.
 #   check_terminal_colours.sh posix GAME INPUT
-#     for each environment of a table (NO_COLOR, TERM): either the SGR
-#     sequence comes first and the SGR reset after the farewell line, or
-#     there is not one escape byte
+#     for each environment of a table (NO_COLOR, TERM), the whole output is
+#     INPUT's golden transcript (the .out beside it), with either the SGR
+#     sequence before it and the SGR reset after it, or not one escape byte
 set -euo pipefail
 mode=$1; shift
 game=$1 input=$2
+# The terminal shows each line feed as CR LF.
+golden=$(sed 's/$/\r/' "${input%.in}.out"; printf x)
+golden=${golden%x}
 
 # script(1) gives the game a terminal; its input stays the file. Any
 # arguments are set in the game's environment (NAME=VALUE) or removed from
@@ -34,15 +37,14 @@ case $mode in
       colours=${entry#*|}
       play_on_terminal "${environment[@]}"
       what="with ${environment[*]}"
-      if [ "$colours" = yes ]; then
-        [[ $transcript == $'\e[97;42mMenedzer kierowcy'* ]] ||
-          { echo "FAIL: $what, the output does not open with the colour sequence:"; printf '%q\n' "${transcript:0:40}"; exit 1; }
-        [[ $transcript == *$'Dziekuje za gre!\r\n\e[0m' ]] ||
-          { echo "FAIL: $what, the output does not close with the reset:"; printf '%q\n' "${transcript: -40}"; exit 1; }
-      else
-        [[ $transcript == 'Menedzer kierowcy'*$'Dziekuje za gre!\r\n' && $transcript != *$'\e'* ]] ||
-          { echo "FAIL: $what, the output is not the plain game:"; printf '%q\n' "${transcript:0:40}" "${transcript: -40}"; exit 1; }
-      fi
+      expected=$golden
+      [ "$colours" = yes ] && expected=$'\e[97;42m'$golden$'\e[0m'
+      [ "$transcript" = "$expected" ] || {
+        echo "FAIL: $what, the output is not the golden game$([ "$colours" = yes ] && echo ' between the colour sequence and the reset'):"
+        diff <(printf '%s' "$expected" | cat -A) <(printf '%s' "$transcript" | cat -A) | head -20
+        echo "repro: env ${environment[*]} script -qec \"'$game' < '$input'\" /dev/null | cat -A"
+        exit 1
+      }
     done
     ;;
   *) echo "usage: $0 posix GAME INPUT" >&2; exit 2 ;;

@@ -6,7 +6,8 @@ endif()
 
 add_test(NAME command_line.answers_without_a_game
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
-                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION})
+                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 
 add_test(NAME terminal.job_control_in_tmux
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh

@@ -24,6 +24,7 @@ endforeach()
 add_test(NAME windows.command_line_answers_without_a_game
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
                  --crlf --launcher ${CMAKE_CROSSCOMPILING_EMULATOR}
-                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION})
+                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 set_tests_properties(windows.command_line_answers_without_a_game
                      PROPERTIES ${racing_emulated_test_properties})
