@@ -50,29 +50,33 @@ spread_replies() {
 
 # Peak resident memory of a game reading an input varies from run to run
 # (by a few hundred KiB for a dynamically linked game, more under Wine:
-# where the loader and the stack land), and that noise only ever adds
-# pages. So the least peak over several runs is what the game needs, and
-# more runs only bring each input's least peak closer to it; a game whose
-# memory grows with its input stays above the bound however many there are.
+# where the loader and the stack land). So each input's figure is the
+# median of several runs: the least would let one unusually small run of
+# the small game make the gap look wide. A game whose memory grows with
+# its 50 MB input is far above the bound in every run, whatever the count.
 
-# Lowers VARIABLE to the least peak, in KiB, of five more runs of the game
-# reading INPUT.
-lower_peak_kib() {  # VARIABLE INPUT
-  local -n least=$1
+# Appends to ARRAY the peaks, in KiB, of five more runs of the game reading
+# INPUT.
+add_peaks_kib() {  # ARRAY INPUT
+  local -n peaks=$1
   local peak
   for _ in 1 2 3 4 5; do
     /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$2" >/dev/null 2>"$work/stderr" ||
       fail "the game reading $2 failed: $(tr '\n' ' ' <"$work/peak")"
     peak=$(tail -1 "$work/peak")
     [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $(cat "$work/peak")"
-    if [ -z "$least" ] || [ "$peak" -lt "$least" ]; then least=$peak; fi
+    peaks+=("$peak")
   done
+}
+
+median() {  # NUMBER...
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 # Plays INPUT, compares the whole output with GOLDEN, and checks that memory
 # did not grow with the input beyond what one small game takes: runs are
-# added, five of each at a time up to 25, while the least peaks differ by
-# more than the bound.
+# added, five of each at a time up to 25, while the medians differ by more
+# than the bound.
 expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
   [ -x /usr/bin/time ] ||
     fail "peak memory is measured with /usr/bin/time, which is missing: install the package time"
@@ -80,13 +84,14 @@ expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
   expect_status_0 $? "the game"
   expect_quiet_stderr
   cmp -s "$(golden "$2")" "$work/stdout" || fail "output differs from $2"
-  local small='' big='' runs
+  local small_peaks=() big_peaks=() small big runs
   for runs in 5 10 15 20 25; do
-    lower_peak_kib small "$3"
-    lower_peak_kib big "$1"
+    add_peaks_kib small_peaks "$3"
+    add_peaks_kib big_peaks "$1"
+    small=$(median "${small_peaks[@]}") big=$(median "${big_peaks[@]}")
     [ $((big - small)) -le 256 ] && return 0
   done
-  fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes (least of $runs runs each)"
+  fail "peak memory grew with the input: ${small} KiB for a small one, ${big} KiB for $(stat -c %s "$1") bytes (medians of $runs runs each)"
 }
 
 case $case_name in
