@@ -173,7 +173,11 @@
       terminal.write(bytes);
       return;
     }
-    terminal.write('\r\x1b[K');
+    // The typed line starts a row of its own and may have wrapped: up to
+    // its first row, then clear from there down. A line that just fills
+    // the last column has not moved the cursor on yet.
+    const rowsAbove = Math.floor((lineWidth() - 1) / terminal.cols);
+    terminal.write((rowsAbove > 0 ? `\x1b[${rowsAbove}A` : '') + '\r\x1b[J');
     terminal.write(bytes);
     terminal.write(line.map((character, i) => echoOf(character, widthOf(line.slice(0, i)))).join(''));
   }

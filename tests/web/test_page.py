@@ -356,6 +356,34 @@ class LineDisciplineTest(PageTestCase):
         self.assertIn('Kupiles silniejszy silnik.', asked)
 
 
+    def test_a_line_typed_ahead_that_wraps_moves_below_the_output_whole(self):
+        # The level's reply, then a long line not yet sent: each line the
+        # game writes must go above all of its rows, leaving none behind.
+        self.open_page()
+        self.wait_for_screen(prompt_screen('won_level1', 1))
+        typed_ahead = '9' * 600
+        self.driver.execute_script('''
+            const keyboard = document.querySelector('.xterm-helper-textarea');
+            const keys = [['1', 49], ['Enter', 13]].concat(
+                Array.from(arguments[0], (key) => [key, key.charCodeAt(0)]));
+            for (const [key, code] of keys) {
+              for (const type of ['keydown', 'keypress', 'keyup']) {
+                keyboard.dispatchEvent(new KeyboardEvent(type, {
+                  key, keyCode: code, charCode: type === 'keypress' ? code : 0,
+                  bubbles: true, cancelable: true}));
+              }
+            }
+        ''', typed_ahead)
+        asked = prompt_screen('won_level1', 2)
+        output = normalised(asked[:8] + ['1'] + asked[8:])
+
+        def settled():
+            screen = self.screen()
+            return screen[:len(output)] == output and ''.join(screen[len(output):]) == typed_ahead
+        self.wait_until(settled, 'the typed-ahead line is not whole below the output: %r' % self.screen())
+        self.assertGreater(len(self.screen()), len(output) + 1, 'the typed line should wrap')
+
+
 class GameOverTest(PageTestCase):
     def test_new_game_after_the_farewell(self):
         self.open_page()
