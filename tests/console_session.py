@@ -43,6 +43,8 @@ import sys
 import termios
 import time
 
+from sgr import SGR_BYTES, codes_of, colours_after
+
 # No step waits longer than this for the program; a slow machine only makes
 # a passing run slower.
 PATIENCE_SECONDS = 60.0
@@ -241,7 +243,6 @@ def compare(arguments):
     return status
 
 
-SGR = re.compile(rb"\x1b\[([0-9;]*)m")
 BRIGHT_WHITE_ON_GREEN = (97, 42)
 
 
@@ -249,41 +250,22 @@ def painted(data):
     """Yields the place in DATA of each byte that is painted, the byte, and
     the (text, background) colours it is painted in; None is the terminal's
     own colour."""
-    text = background = None
-    bold = False
+    state = (None, None, False)
     position = 0
+
+    def shown():
+        text, background, bold = state
+        return (text + 60 if bold and text and text < 38 else text, background)
+
     for escape in ESCAPES.finditer(data):
         for place in range(position, escape.start()):
-            shown = text + 60 if bold and text and text < 38 else text
-            yield place, data[place], (shown, background)
+            yield place, data[place], shown()
         position = escape.end()
-        sgr = SGR.fullmatch(escape.group())
-        if not sgr:
-            continue
-        parameters = [int(p) if p else 0
-                      for p in sgr.group(1).split(b";")]
-        while parameters:
-            p = parameters.pop(0)
-            if p == 0:
-                text = background = None
-                bold = False
-            elif p == 1:
-                bold = True
-            elif p == 22:
-                bold = False
-            elif 30 <= p <= 37 or 90 <= p <= 97:
-                text = p
-            elif p == 39:
-                text = None
-            elif 40 <= p <= 47 or 100 <= p <= 107:
-                background = p
-            elif p == 49:
-                background = None
-            elif p in (38, 48) and parameters:  # 5;N or 2;R;G;B
-                del parameters[:2 if parameters[0] == 5 else 4]
+        sgr = SGR_BYTES.fullmatch(escape.group())
+        if sgr:
+            state = colours_after(state, codes_of(sgr.group(1)))
     for place in range(position, len(data)):
-        shown = text + 60 if bold and text and text < 38 else text
-        yield place, data[place], (shown, background)
+        yield place, data[place], shown()
 
 
 def colours(arguments):

@@ -11,34 +11,15 @@ with the backgrounds its text is shown on, in order, joined by "+":
 Any other background is "other". The text is the line without its escape
 sequences.
 """
-import re
 import sys
 
-SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+from sgr import SGR, codes_of, colours_after
 
-
-def background_after(background, parameters):
-    codes = [int(code) if code else 0 for code in parameters.split(";")]
-    i = 0
-    while i < len(codes):
-        code = codes[i]
-        if code == 0 or code == 49:
-            background = "default"
-        elif code == 42:
-            background = "green"
-        elif 40 <= code <= 47 or 100 <= code <= 107:
-            background = "other"
-        elif code in (38, 48):
-            # Extended colours: 5;N or 2;R;G;B follow.
-            length = 2 if codes[i + 1] == 5 else 4
-            if code == 48:
-                background = "other"
-            i += length
-        i += 1
-    return background
+NAMES = {None: "default", 42: "green"}
 
 
 def main():
+    state = (None, None, False)
     background = "default"
     for line in sys.stdin.read().split("\n"):
         text = []
@@ -53,7 +34,8 @@ def main():
 
         for match in SGR.finditer(line):
             show(line[position:match.start()])
-            background = background_after(background, match.group(1))
+            state = colours_after(state, codes_of(match.group(1)))
+            background = NAMES.get(state[1], "other")
             position = match.end()
         show(line[position:])
         print("%s\t%s" % ("+".join(shown_on), "".join(text)))
