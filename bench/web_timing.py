@@ -12,11 +12,11 @@ of many loads evens that out where a median would keep a whole frame.
 import os
 import statistics
 import sys
-import tempfile
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, 'tests', 'web'))
+from chromium import start_chromium  # noqa: E402
 
 # Set before the page's own scripts run: notes when the text is first on
 # the screen, as the terminal draws it.
@@ -40,16 +40,7 @@ def trimmed_mean(values):
 
 def main():
     runs, page, text, floor, floor_text = int(sys.argv[1]), *sys.argv[2:6]
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--user-data-dir=' + tempfile.mkdtemp(prefix='chromium-'),
-                     '--window-size=1280,800'):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = start_chromium((1280, 800))
     scripts = {}
 
     def time_once(path, watched):

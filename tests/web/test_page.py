@@ -14,16 +14,15 @@ import io
 import os
 import re
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+
+import chromium
 
 PAGE = TRANSCRIPTS = None
 
@@ -184,18 +183,7 @@ def normalised(rows):
 
 
 def start_chromium(prefs=None):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--user-data-dir=' + tempfile.mkdtemp(prefix='chromium-'),
-                     '--window-size=%d,%d' % WINDOW):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
-    if prefs:
-        options.add_experimental_option('prefs', prefs)
-    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    return chromium.start_chromium(WINDOW, prefs)
 
 
 # Counts the page's beeps: each one starts an oscillator.
