@@ -47,6 +47,7 @@ constexpr std::string_view kUnknown = ": unknown argument '";
 constexpr std::string_view kTryHelp = "'\nTry '";
 constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
 constexpr std::string_view kWriteError = ": cannot write to standard output\n";
+constexpr std::string_view kGameWriteError = ": write error: ";
 
 constexpr bool help_lines_name_their_options() {
   return std::all_of(
@@ -125,6 +126,12 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   }
   if (writer.ok()) return 0;
   Writer(streams.error) << kProgram << kWriteError;
+  return kStatusWriteError;
+}
+
+int finish_game(std::string_view write_failure, console::OutputSink& error) {
+  if (write_failure.empty()) return 0;
+  Writer(error) << kProgram << kGameWriteError << write_failure << "\n";
   return kStatusWriteError;
 }
 

@@ -4,6 +4,7 @@
 #define RACING_APP_COMMAND_LINE_H_
 
 #include <optional>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -25,6 +26,11 @@ struct AnswerStreams {
 /// returned.
 std::optional<int> answer_command_line(int argc, const char* const* argv,
                                        const AnswerStreams& streams);
+
+/// The exit status of a game that has been played: 0, or kStatusWriteError
+/// once `write_failure`, the system's reason why some of its output could
+/// not be written, has been said on `error`.
+int finish_game(std::string_view write_failure, console::OutputSink& error);
 
 }  // namespace app
 

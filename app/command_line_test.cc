@@ -141,5 +141,25 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithStatusOne) {
   EXPECT_EQ(answer({"--help"}, 2).status, 1);
 }
 
+TEST(FinishGame, AWriteFailureIsSaidOnceWithItsReasonAndFailsTheGame) {
+  struct Case {
+    std::string_view write_failure;
+    int status;
+    std::string_view err;
+  };
+  constexpr std::array kCases{
+      Case{"", 0, ""},
+      Case{"No space left on device", 1,
+           "racing-manager: write error: No space left on device\n"},
+      Case{"Bad file descriptor", 1,
+           "racing-manager: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : kCases) {
+    MemoryOutput err;
+    EXPECT_EQ(finish_game(c.write_failure, err), c.status) << c.write_failure;
+    EXPECT_EQ(err.bytes(), c.err) << c.write_failure;
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
   static console::Console console(streams, streams);
   streams.set_console_colours();
   app::play_game(console);
-  streams.end_game(console.input_failed());
-  return 0;
+  streams.end_game();
+  return app::finish_game(streams.write_failure(), errors);
 }

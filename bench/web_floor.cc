@@ -16,6 +16,6 @@ int main() {
     static_cast<void>(streams.write(screen.substr(0, line_end)));
     screen.remove_prefix(line_end);
   }
-  streams.end_game(false);
+  streams.end_game();
   return 0;
 }

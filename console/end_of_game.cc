@@ -7,7 +7,7 @@ bool waits_for_enter(const ConsoleAtEnd& console) {
   // keeps the window open after the game has gone; input that has ended
   // cannot bring the Enter the wait needs.
   return console.processes_attached == 1 && console.input_is_console &&
-         console.output_is_console && !console.input_failed;
+         console.output_is_console && !console.input_ended;
 }
 
 }  // namespace console

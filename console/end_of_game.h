@@ -21,8 +21,9 @@ struct ConsoleAtEnd {
   bool input_is_console;
   /// Whether standard output writes to that console.
   bool output_is_console;
-  /// Whether the game's input had ended or failed.
-  bool input_failed;
+  /// Whether the game's input had ended, so that no Enter can come. A reply
+  /// that could not be read leaves the console as live as it was.
+  bool input_ended;
 };
 
 /// True when the game must wait for Enter before it exits: its console is

@@ -16,9 +16,8 @@ struct EndCase {
 constexpr std::array kEndCases{
     EndCase{
         "double-clicked: a window of its own", {1, true, true, false}, true},
-    EndCase{"its own window, input ended by Ctrl-Z or a bad reply",
-            {1, true, true, true},
-            false},
+    EndCase{
+        "its own window, input ended by Ctrl-Z", {1, true, true, true}, false},
     EndCase{"started from cmd or PowerShell", {2, true, true, false}, false},
     EndCase{"started from a shell inside a terminal's shell",
             {3, true, true, false},

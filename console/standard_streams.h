@@ -36,9 +36,20 @@ class StandardStreams final : public InputSource, public OutputSink {
 
   /// Does what the platform needs once the farewell line is out: puts the
   /// terminal's own colours back where they were set, or keeps a console
-  /// window that closes with the game open until Enter. `input_failed` says
-  /// whether the game's input had ended or failed.
-  void end_game(bool input_failed);
+  /// window that closes with the game open until Enter.
+  void end_game();
+
+  /// The system's reason why some of the game's output could not be
+  /// written; empty when it all was, or when all that went wrong was a
+  /// reader that had gone away, which wanted no more of it.
+  [[nodiscard]] std::string_view write_failure() const;
+
+ private:
+  // The error of the first write that failed, in the platform's numbers;
+  // 0 for none.
+  int write_error_ = 0;
+  // Standard input has ended: a read found nothing more to come.
+  bool input_ended_ = false;
 };
 
 /// Standard error as a sink, for the command line's answers; a failure

@@ -7,6 +7,7 @@
 // game is interrupted, killed or stopped, and an output that goes away (a
 // closed pipe, a hung-up terminal, a file-size limit) must fail the write,
 // unreported, rather than kill the game before it has read its replies.
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "console/colour_rule.h"
 #include "console/standard_streams.h"
@@ -29,6 +32,27 @@ constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGHUP, SIGXFSZ};
 // Each ends the game as it would have, once the terminal has its own
 // colours back.
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
+// The signals whose handlers write colours; each handler runs with all of
+// them held back, so that no two interleave their sequences: a SIGCONT
+// between a stop's reset and the stop itself would colour the shell.
+constexpr std::array kColourSignals = {SIGINT,  SIGTERM, SIGQUIT, SIGTSTP,
+                                       SIGTTIN, SIGTTOU, SIGCONT};
+// Each stops the game, by a key or by the terminal for a game in the
+// background that reads (or writes, under `stty tostop`); the terminal's
+// colours come back while it is stopped.
+constexpr std::array kStoppingSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// How long a handler waits, in all, for the terminal to take a sequence.
+// One whose output is paused (Ctrl-S) or not read at all must not keep a
+// signal from ending or stopping the game; the sequence is dropped instead.
+constexpr long kHandlerWriteNanoseconds = 200'000'000;
+
+// How long the terminal must stay the game's, once it is continued, before
+// the colours come back. A SIGCONT from outside can come just after a stop
+// and before the shell, which saw the stop, takes the terminal back; the
+// game would then colour the shell's lines. After `fg` the wait is too short
+// to see.
+constexpr long kSettleNanoseconds = 50'000'000;
 
 // The signal handlers can reach nothing else, so this part of the streams'
 // state lives here. `colours_wanted_now`: from the game's colours being set
@@ -65,23 +89,72 @@ bool write_all(int fd, std::string_view bytes) {
       continue;
     }
     // Nothing written and no error would only repeat: a failure too.
+    if (count == 0) {
+      errno = EIO;
+      return false;
+    }
     const bool retry =
-        count < 0 && (errno == EINTR ||
-                      (would_block(errno) && wait_until_ready(fd, POLLOUT)));
+        errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT));
     if (!retry) return false;
   }
   return true;
 }
 
-// A signal handler's output: one write, and whatever it manages stands.
+long nanoseconds_since(const timespec& start) {
+  timespec now{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &now));
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000L +
+         (now.tv_nsec - start.tv_nsec);
+}
+
+// Whether a write failed with `error` because no one reads the output any
+// more: a pipe whose reader has gone (`| head`), or a terminal that has hung
+// up, which answers every request with EIO. Such a reader wanted no more;
+// any other failure lost what the player meant to keep.
+bool reader_gone(int error) {
+  return error == EPIPE ||
+         (error == EIO && ::isatty(STDOUT_FILENO) == 0 && errno == EIO);
+}
+
+// A signal handler's output: written without blocking, and given up once
+// the terminal has not taken it in time. The open file is the shell's too,
+// so its blocking mode is put back straight after.
 void write_from_handler(std::string_view bytes) {
-  static_cast<void>(::write(STDOUT_FILENO, bytes.data(), bytes.size()));
+  // fcntl takes its argument C style, as POSIX has it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  const bool made_nonblocking =
+      flags != -1 && (flags & O_NONBLOCK) == 0 &&
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+      ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != -1;
+  timespec start{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    const long left = kHandlerWriteNanoseconds - nanoseconds_since(start);
+    if (count == 0 || !would_block(errno) || left <= 0) break;
+    pollfd entry{.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0};
+    static_cast<void>(
+        ::poll(&entry, 1, static_cast<int>(left / 1'000'000) + 1));
+  }
+  if (made_nonblocking) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    static_cast<void>(::fcntl(STDOUT_FILENO, F_SETFL, flags));
+  }
 }
 
 void set_action(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   static_cast<void>(sigemptyset(&action.sa_mask));
+  for (const int held : kColourSignals) {
+    static_cast<void>(sigaddset(&action.sa_mask, held));
+  }
   // A read or write interrupted by a stop goes on where it was.
   action.sa_flags = SA_RESTART;
   static_cast<void>(sigaction(signal, &action, nullptr));
@@ -130,38 +203,56 @@ bool in_foreground() {
   return group == -1 || group == getpgrp();
 }
 
+// Whether the game has the terminal and keeps it while the shell would have
+// reacted to a stop.
+bool settled_in_foreground() {
+  timespec start{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
+  while (in_foreground()) {
+    if (nanoseconds_since(start) >= kSettleNanoseconds) return true;
+    const timespec step{.tv_sec = 0, .tv_nsec = 1'000'000};
+    static_cast<void>(nanosleep(&step, nullptr));
+  }
+  return false;
+}
+
 // The game's colours, where they are wanted and the game has the terminal.
 void recolour_in_foreground() {
-  if (colours_wanted_now != 0 && colours_on_terminal == 0 && in_foreground()) {
+  if (colours_wanted_now != 0 && colours_on_terminal == 0 &&
+      settled_in_foreground()) {
     colours_on_terminal = 1;
     write_from_handler(kGameColours);
   }
 }
 
-// SIGCONT: a game stopped by the terminal for reading in the background, and
-// brought to the foreground.
+// SIGCONT: a game stopped by a signal it cannot catch (SIGSTOP), or with a
+// stop of its own, continued.
 extern "C" void continue_coloured(int /*signal*/) {
   const int saved_errno = errno;
   recolour_in_foreground();
   errno = saved_errno;
 }
 
-// SIGTSTP: the terminal's colours back while the game is stopped, its own
-// again once it is continued in the foreground; the read it was waiting in
-// goes on. In an orphaned process group the default action does not stop,
-// so the raise returns at once and the game carries on coloured.
-extern "C" void stop_uncoloured(int /*signal*/) {
+// SIGTSTP, SIGTTIN and SIGTTOU: the terminal's colours back while the game
+// is stopped, its own again once it is continued in the foreground; the
+// read or write it was in goes on. The reset of a game in the background
+// goes out whatever `stty tostop` says, since SIGTTOU is held. SIGCONT stays
+// held through the raise: one sent before the stop is then discarded by it, and
+// one sent after only continues the game, whose colours come back here. In an
+// orphaned process group the default action does not stop, so the raise returns
+// at once and the game carries on coloured.
+extern "C" void stop_uncoloured(int signal) {
   const int saved_errno = errno;
   if (colours_on_terminal != 0) {
     colours_on_terminal = 0;
     write_from_handler(kResetColours);
   }
-  set_action(SIGTSTP, SIG_DFL);
-  unblock(SIGTSTP);
-  static_cast<void>(raise(SIGTSTP));
+  set_action(signal, SIG_DFL);
+  unblock(signal);
+  static_cast<void>(raise(signal));
   // Continued, or never stopped.
-  block(SIGTSTP);
-  set_action(SIGTSTP, stop_uncoloured);
+  block(signal);
+  set_action(signal, stop_uncoloured);
   recolour_in_foreground();
   errno = saved_errno;
 }
@@ -175,15 +266,28 @@ StandardStreams::StandardStreams() {
 std::size_t StandardStreams::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno == EINTR) continue;
-    if (would_block(errno) && wait_until_ready(STDIN_FILENO, POLLIN)) continue;
+    if (count > 0) return static_cast<std::size_t>(count);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && would_block(errno) &&
+        wait_until_ready(STDIN_FILENO, POLLIN)) {
+      continue;
+    }
+    input_ended_ = true;
     return 0;
   }
 }
 
 bool StandardStreams::write(std::string_view bytes) {
-  return write_all(STDOUT_FILENO, bytes);
+  if (write_all(STDOUT_FILENO, bytes)) return true;
+  const int error = errno;
+  if (!reader_gone(error) && write_error_ == 0) write_error_ = error;
+  return false;
+}
+
+std::string_view StandardStreams::write_failure() const {
+  // Only the game's one thread asks, once, at its end.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
+  return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
 }
 
 void StandardStreams::write_error(std::string_view bytes) {
@@ -198,10 +302,10 @@ void StandardStreams::set_console_colours() {
   for (const int signal : kEndingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, end_uncoloured);
   }
-  if (!ignored_from_start(SIGTSTP)) {
-    set_action(SIGTSTP, stop_uncoloured);
-    set_action(SIGCONT, continue_coloured);
+  for (const int signal : kStoppingSignals) {
+    if (!ignored_from_start(signal)) set_action(signal, stop_uncoloured);
   }
+  set_action(SIGCONT, continue_coloured);
   // Marked first: a signal before the sequence is out resets a terminal
   // that needed nothing, which is harmless; the other way round it could
   // leave the terminal green. A game started in the background gets its
@@ -213,7 +317,7 @@ void StandardStreams::set_console_colours() {
   }
 }
 
-void StandardStreams::end_game(bool /*input_failed*/) {
+void StandardStreams::end_game() {
   colours_wanted_now = 0;
   // A game that ends in the background never coloured the terminal there.
   if (colours_on_terminal != 0) static_cast<void>(write(kResetColours));

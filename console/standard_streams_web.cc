@@ -20,8 +20,7 @@ EM_ASYNC_JS(std::size_t, racing_read_input, (char* buffer, std::size_t size), {
 EM_JS(void, racing_write_output, (const char* bytes, std::size_t size),
       { Module["writeOutput"](HEAPU8.slice(bytes, bytes + size)); });
 
-EM_JS(void, racing_end_game, (bool input_failed),
-      { Module["endGame"](input_failed); });
+EM_JS(void, racing_end_game, (), { Module["endGame"](); });
 
 namespace console {
 
@@ -45,8 +44,10 @@ void StandardStreams::set_console_colours() {}
 
 // A member, as on every platform, though the page keeps what it needs.
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
-void StandardStreams::end_game(bool input_failed) {
-  racing_end_game(input_failed);
-}
+void StandardStreams::end_game() { racing_end_game(); }
+
+// The page takes every line it is given.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+std::string_view StandardStreams::write_failure() const { return {}; }
 
 }  // namespace console

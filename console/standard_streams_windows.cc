@@ -10,8 +10,10 @@
 #include <windows.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "console/colour_rule.h"
@@ -41,6 +43,7 @@ bool write_all(int descriptor, std::string_view bytes) {
     const auto chunk =
         static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size());
     const int count = ::_write(descriptor, bytes.data(), chunk);
+    if (count == 0) errno = EIO;
     if (count <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
@@ -59,11 +62,29 @@ StandardStreams::StandardStreams() {
 std::size_t StandardStreams::read(char* buffer, std::size_t size) {
   const int count = ::_read(
       kStdin, buffer, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
-  return count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (count > 0) return static_cast<std::size_t>(count);
+  input_ended_ = true;
+  return 0;
 }
 
 bool StandardStreams::write(std::string_view bytes) {
-  return write_all(kStdout, bytes);
+  if (write_all(kStdout, bytes)) return true;
+  // A reader that has gone wanted no more; anything else lost what the
+  // player meant to keep. The runtime reports a pipe without a reader as
+  // EINVAL, so the system's own error tells: Windows says the pipe is being
+  // closed, Wine that no process is on its other end.
+  const unsigned long system_error = _doserrno;
+  const bool reader_gone =
+      errno == EPIPE || system_error == ERROR_BROKEN_PIPE ||
+      system_error == ERROR_NO_DATA || system_error == ERROR_PIPE_NOT_CONNECTED;
+  if (!reader_gone && write_error_ == 0) write_error_ = errno;
+  return false;
+}
+
+std::string_view StandardStreams::write_failure() const {
+  // Only the game's one thread asks, once, at its end.
+  // NOLINTNEXTLINE(concurrency-mt-unsafe)
+  return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
 }
 
 void StandardStreams::write_error(std::string_view bytes) {
@@ -88,7 +109,7 @@ void StandardStreams::set_console_colours() {
   static_cast<void>(::SetConsoleTextAttribute(output, kGameColours));
 }
 
-void StandardStreams::end_game(bool input_failed) {
+void StandardStreams::end_game() {
   HANDLE input = handle_of(kStdin);
   HANDLE output = handle_of(kStdout);
   DWORD mode = 0;
@@ -99,7 +120,7 @@ void StandardStreams::end_game(bool input_failed) {
       ::GetConsoleProcessList(processes.data(),
                               static_cast<DWORD>(processes.size())),
       ::GetConsoleMode(input, &mode) != 0,
-      ::GetConsoleScreenBufferInfo(output, &screen) != 0, input_failed};
+      ::GetConsoleScreenBufferInfo(output, &screen) != 0, input_ended_};
   if (!waits_for_enter(console)) return;
 
   if (!write(kPressEnterToQuit) || !write("\n")) return;

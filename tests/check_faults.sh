@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Plays the built game under one hostile condition and checks that it still
-# ends normally, with exit status 0, having read its replies to the end.
+# plays to its end, having read its replies to the end, with exit status 0;
+# or, where its output was lost, with exit status 1 and the reason in one
+# line on standard error.
 #   check_faults.sh [--crlf] [--launcher CMD] CASE GAME TRANSCRIPTS_DIR
-# CASE is one of: stdout-closed, reader-exits, dev-full, stdin-closed,
-# stdin-dev-null, huge-number, huge-white-space, million-refusals, valgrind.
+# CASE is one of: stdout-closed, reader-exits, reader-takes-ten-bytes,
+# dev-full, full-file-system, stdin-closed, stdin-dev-null, huge-number,
+# huge-white-space, million-refusals, valgrind.
 # --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
 # GAME through CMD (an emulator).
 set -uo pipefail
@@ -33,6 +36,16 @@ expect_status_0() {  # STATUS WHAT
 
 expect_quiet_stderr() {
   [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(head -c 300 "$work/stderr")"
+}
+
+# A game whose output was lost for REASON, the system's words for it: exit
+# status 1, and that said once on standard error.
+expect_write_error() {  # STATUS REASON
+  [ "$1" -eq 1 ] || fail "the game ended with status $1 after losing its output, not 1"
+  printf 'racing-manager: write error: %s\n' "$2" >"$work/stderr.expected"
+  tr -d '\r' <"$work/stderr" >"$work/stderr.got"
+  cmp -s "$work/stderr.expected" "$work/stderr.got" ||
+    fail "standard error is not the one line about the write: $(head -c 300 "$work/stderr")"
 }
 
 # The replies of won_level1, each followed by more white space than one read
@@ -100,8 +113,7 @@ case $case_name in
     # left unread: nothing but white space and the marker.
     spread_replies >"$work/spread"
     { "${run[@]}" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
-    expect_status_0 "$(cat "$work/status")" "the game"
-    expect_quiet_stderr
+    expect_write_error "$(cat "$work/status")" "Bad file descriptor"
     [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
       fail "the game stopped reading before its last reply"
     ;;
@@ -127,10 +139,38 @@ case $case_name in
     [ "$(cat "$work/writer")" = 0 ] || fail "the game stopped reading before its last reply"
     ;;
 
+  reader-takes-ten-bytes)
+    "${run[@]}" <"$transcripts/won_level1.in" 2>"$work/stderr" | head -c 10 >"$work/first"
+    expect_status_0 "${PIPESTATUS[0]}" "the game"
+    expect_quiet_stderr
+    [ "$(wc -c <"$work/first")" -eq 10 ] || fail "the reader did not get its ten bytes"
+    ;;
+
   dev-full)
     "${run[@]}" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
-    expect_status_0 $? "the game"
-    expect_quiet_stderr
+    expect_write_error $? "No space left on device"
+    ;;
+
+  full-file-system)
+    # A file system of its own, filled up, in a mount namespace of its own:
+    # as root, or as a user who may make one.
+    namespace=(unshare --mount)
+    [ "$(id -u)" -eq 0 ] || namespace=(unshare --map-root-user --mount)
+    "${namespace[@]}" true 2>/dev/null || {
+      echo "SKIP: no mount namespace can be made here"
+      exit 77
+    }
+    mkdir "$work/full"
+    "${namespace[@]}" bash -c '
+      dir=$1
+      shift
+      mount -t tmpfs -o size=16k tmpfs "$dir" || exit 99
+      head -c 100000 /dev/zero >"$dir/fill" 2>/dev/null
+      "$@" >"$dir/game.txt"' bash "$work/full" "${run[@]}" \
+      <"$transcripts/won_level1.in" 2>"$work/stderr"
+    status=$?
+    [ "$status" -ne 99 ] || fail "no file system could be mounted: $(cat "$work/stderr")"
+    expect_write_error "$status" "No space left on device"
     ;;
 
   stdin-closed | stdin-dev-null)

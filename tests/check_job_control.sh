@@ -2,7 +2,9 @@
 # Plays the game in a real job-control shell, bash in a tmux pane, and reads
 # the screen back with its colours: Ctrl-Z and `fg`, Ctrl-Z, `bg` and `fg`,
 # a start in the background and `fg`, then Ctrl-C, Ctrl-\ and `kill`, each
-# at the level prompt. Whatever the shell
+# at the level prompt; each ending or stopping signal with the terminal's
+# output paused by Ctrl-S; and a SIGTSTP followed by a SIGCONT from outside
+# at every delay from 0 to 200 microseconds. Whatever the shell
 # writes after the game is stopped or killed must be on the terminal's own
 # background, and the game on green; the continued game must finish with
 # every line and nothing extra, and a killed one must end by its signal.
@@ -152,20 +154,99 @@ expect_killed() {  # WHAT STATUS
   expect_default_from_last '^ 4\.Trudny$' "$1" after
 }
 
+# The game's state letter (S sleeping, T stopped) and whether it has the
+# terminal; nothing once it has gone.
+game_state() {  # PID
+  awk '{ print $3, ($5 == $8 ? "foreground" : "background") }' "/proc/$1/stat" 2>/dev/null || true
+}
+
+wait_for_state() {  # PID STATE
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    [ "$(game_state "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "the game never reached the state '$2'; it is '$(game_state "$1")'"
+}
+
+# Starts the game as the shell's job, and sets `pid` to its process.
+start_with_pid() {
+  local session
+  tmux_ send-keys "$game" Enter
+  wait_for '^ 4\.Trudny'
+  # The pane's first process leads the session the game runs in.
+  session=$(tmux_ display-message -p '#{pane_pid}')
+  pid=
+  local stat fields
+  for stat in /proc/[0-9]*/stat; do
+    # Processes come and go while the list is read.
+    read -r -a fields 2>/dev/null <"$stat" || continue
+    [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
+      pid=${fields[0]}
+  done
+  [ -n "$pid" ] || fail "the game's process is not in the pane's session"
+}
+
 for keys in C-c 'C-\' kill; do
   new_round
-  if [ "$keys" = kill ]; then
-    tmux_ send-keys "sh -c 'echo \$\$ >$work/pid; exec $game'" Enter
-  else
-    tmux_ send-keys "$game" Enter
-  fi
-  wait_for '^ 4\.Trudny'
+  start_with_pid
   case $keys in
-    kill) kill -TERM "$(cat "$work/pid")"; status=143 ;;
+    kill) kill -TERM "$pid"; status=143 ;;
     C-c) tmux_ send-keys C-c; status=130 ;;
     *) tmux_ send-keys "$keys"; status=131 ;;
   esac
   wait_for "$prompt"
   expect_killed "$keys" "$status"
 done
+
+# --- Each signal while the terminal's output is paused: the reset cannot be
+# written, so it is dropped, and the game still ends or stops within a
+# second. The colours stay, so they are put back by hand after each.
+for signal in INT TERM QUIT TSTP; do
+  new_round
+  start_with_pid
+  tmux_ send-keys C-s
+  sleep 0.2
+  kill -"$signal" "$pid"
+  for ((tries = 0; tries < 20; tries++)); do
+    state=$(game_state "$pid")
+    [ -z "$state" ] || [ "${state%% *}" = Z ] && break
+    [ "$signal" = TSTP ] && [ "${state%% *}" = T ] && break
+    sleep 0.05
+  done
+  [ "$tries" -lt 20 ] || fail "SIG$signal with the output paused: the game is still there ($state) after a second"
+  tmux_ send-keys C-q
+  wait_for "$prompt"
+  [ "$signal" = TSTP ] && kill -KILL "$pid"
+  tmux_ send-keys "printf '\\033[0m'" Enter
+  wait_for "$prompt"
+done
+
+# --- SIGTSTP, then SIGCONT from outside a few microseconds later: however the
+# two fall around the stop, a game that ends up stopped, or in the
+# background, leaves the shell its own colours.
+new_round
+start_with_pid
+for ((delay = 0; delay <= 200; delay++)); do
+  python3 -c '
+import os, signal, sys, time
+pid, delay = int(sys.argv[1]), int(sys.argv[2]) * 1000
+os.kill(pid, signal.SIGTSTP)
+start = time.perf_counter_ns()
+while time.perf_counter_ns() - start < delay:
+    pass
+os.kill(pid, signal.SIGCONT)' "$pid" "$delay"
+  # Longer than the game waits before it colours a continued game again.
+  sleep 0.1
+  state=$(game_state "$pid")
+  [ "$state" = "S foreground" ] && continue
+  wait_for "$prompt"
+  expect_default_from_last 'Stopped' "SIGTSTP, then SIGCONT ${delay} us later ($state)"
+  tmux_ clear-history
+  tmux_ send-keys fg Enter
+  wait_for_state "$pid" "S foreground"
+done
+tmux_ send-keys C-z
+wait_for "$prompt"
+finish_in_foreground "SIGTSTP then SIGCONT, 201 times"
 exit 0

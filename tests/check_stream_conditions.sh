@@ -19,7 +19,7 @@
 #   nonblocking-stdin: the replies arrive late on a non-blocking pipe
 #   nonblocking-stdout: a non-blocking pipe read slowly, 20,000 refusals
 #   file-size-limit: ulimit -f 1; the output stops at the limit, the game
-#     reads on and exits 0
+#     reads on, says why on standard error and exits 1
 #   hangup-while-waiting: SIGHUP while it waits on a pipe for the level
 #   small-stack: ulimit -s 64
 set -euo pipefail
@@ -148,8 +148,9 @@ case $case_name in
     { bash -c 'ulimit -f 1; exec "$0"' "$game" >"$work/transcript" 2>"$work/stderr" ||
         status=$?
       cat >"$work/unread"; } <"$work/input"
-    [ "$status" = 0 ] || fail "the game ended with status $status"
-    [ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
+    [ "$status" = 1 ] || fail "the game ended with status $status, not 1"
+    [ "$(cat "$work/stderr")" = "racing-manager: write error: File too large" ] ||
+      fail "standard error is not the one line about the write: $(cat "$work/stderr")"
     head -c 1024 "$golden" >"$work/expected"
     expect_transcript "$work/expected" "output limited to 1024 bytes"
     [ "$(tr -d ' \n' <"$work/unread")" = MARKER ] ||

@@ -11,6 +11,9 @@
 #   typed-ahead   the last reply's line holds one more number, and one more
 #                 Enter is typed with it: neither ends the wait
 #   ctrl-z        Ctrl-Z and Enter end the input: no line, no wait
+#   mistyped-reply  a reply that is no number fails the input, and the game
+#                 plays itself out; the console is still there, so the line
+#                 asking for Enter shows and the game waits for it
 #   ctrl-z-at-end keys, Ctrl-Z and Enter typed at the end: the end of input,
 #                 with no line end before it, ends the wait too
 #   stdin-file    the console shows the game, the replies come from a file:
@@ -109,6 +112,11 @@ case $case_name in
     mapfile -t steps < <(typed_replies won_level1)
     play "${steps[@]}" "see=$pause_line" stays=1 'type=ab\x1a\r' exits=0 -- "$game"
     expect_screen won_level1 --then "$pause_line"
+    ;;
+  mistyped-reply)
+    # "2." reads as 2 and then fails at the point: unreadable_input's game.
+    play 'type=3\r' 'type=2.\r' "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    expect_screen unreadable_input --then "$pause_line"
     ;;
   ctrl-z)
     play 'type=1\r' 'type=2\r' 'type=\x1a\r' exits=0 -- "$game"

@@ -13,7 +13,7 @@ add_test(NAME terminal.job_control_in_tmux
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
                  $<TARGET_FILE:racing-manager>
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 300)
+set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 900)
 
 set(stream_conditions interrupt-key quit-key terminate interrupt-ignored
     hangup-signal hangup

@@ -9,7 +9,7 @@ add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
-set(windows_console_cases typed-game typed-ahead ctrl-z-at-end ctrl-z
+set(windows_console_cases typed-game typed-ahead ctrl-z-at-end ctrl-z mistyped-reply
     stdin-file from-cmd colours no-color empty-no-color help-at-console)
 foreach(case IN LISTS windows_console_cases)
   add_test(NAME windows.console.${case}
