@@ -45,11 +45,13 @@ class StandardStreams final : public InputSource, public OutputSink {
   [[nodiscard]] std::string_view write_failure() const;
 
  private:
+  // Not every platform needs both: the page's writes cannot fail, and only
+  // Windows asks at the end whether input has ended.
   // The error of the first write that failed, in the platform's numbers;
   // 0 for none.
-  int write_error_ = 0;
+  [[maybe_unused]] int write_error_ = 0;
   // Standard input has ended: a read found nothing more to come.
-  bool input_ended_ = false;
+  [[maybe_unused]] bool input_ended_ = false;
 };
 
 /// Standard error as a sink, for the command line's answers; a failure

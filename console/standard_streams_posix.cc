@@ -266,13 +266,9 @@ StandardStreams::StandardStreams() {
 std::size_t StandardStreams::read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);
-    if (count > 0) return static_cast<std::size_t>(count);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && would_block(errno) &&
-        wait_until_ready(STDIN_FILENO, POLLIN)) {
-      continue;
-    }
-    input_ended_ = true;
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno == EINTR) continue;
+    if (would_block(errno) && wait_until_ready(STDIN_FILENO, POLLIN)) continue;
     return 0;
   }
 }
