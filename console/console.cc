@@ -48,7 +48,7 @@ void Console::append(std::int32_t number) {
   std::array<char, kMaxNumberLength> digits{};
   std::size_t first = digits.size();
   // Unsigned, so that the most negative number has a magnitude too.
-  std::uint32_t magnitude = static_cast<std::uint32_t>(number);
+  auto magnitude = static_cast<std::uint32_t>(number);
   if (number < 0) magnitude = 0U - magnitude;
   do {
     digits[--first] = static_cast<char>('0' + magnitude % 10U);
