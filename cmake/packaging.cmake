@@ -99,6 +99,28 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+  # The machine the .deb is for: the host's, or DEB_HOST_ARCH's in a cross
+  # build, as dpkg-architecture tells.
+  execute_process(COMMAND dpkg-architecture -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE racing_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+  if(racing_deb_arch)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${racing_deb_arch})
+  endif()
+  # The same package's control file for the release's own dpkg-deb, which
+  # adds Depends and Installed-Size once it has the stripped game.
+  string(REGEX REPLACE "\n" "\n " racing_deb_description
+         "${CPACK_PACKAGE_DESCRIPTION}")
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/control @ONLY CONTENT
+"Package: ${CPACK_PACKAGE_NAME}
+Version: ${PROJECT_VERSION}
+Architecture: ${racing_deb_arch}
+Maintainer: ${RACING_MAINTAINER}
+Section: ${CPACK_DEBIAN_PACKAGE_SECTION}
+Priority: ${CPACK_DEBIAN_PACKAGE_PRIORITY}
+Description: ${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+ ${racing_deb_description}
+")
   if(NOT RACING_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()

@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace console {
@@ -44,13 +43,19 @@ void Console::append_in_parts(std::string_view text) {
 }
 
 void Console::append(std::int32_t number) {
+  // Digits from the last; not std::to_chars, which libc++ keeps in its
+  // compiled library, so that the game links against a C library alone.
   std::array<char, kMaxNumberLength> digits{};
-  const auto result =
-      std::to_chars(digits.data(), digits.data() + digits.size(), number);
-  // A pointer and a length: not every standard library has the C++20
-  // constructor from two pointers yet.
-  append(std::string_view(
-      digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
+  std::size_t first = digits.size();
+  // Unsigned, so that the most negative number has a magnitude too.
+  auto magnitude = static_cast<std::uint32_t>(number);
+  if (number < 0) magnitude = 0U - magnitude;
+  do {
+    digits[--first] = static_cast<char>('0' + magnitude % 10U);
+    magnitude /= 10U;
+  } while (magnitude != 0U);
+  if (number < 0) digits[--first] = '-';
+  append(std::string_view(digits.data() + first, digits.size() - first));
 }
 
 void Console::emit(std::string_view bytes) {

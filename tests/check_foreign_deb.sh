@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs a .deb for another machine into a root of that machine's Debian,
+# which mmdebstrap unpacks (no binfmt_misc here runs its own maintainer
+# scripts, so the host's dpkg installs), and plays every golden transcript
+# with the installed game under qemu-user inside that root: the game, the
+# package's layout and Debian's own C library for that machine together.
+# Needs root and the Debian mirror; exits 77 (skipped) without either.
+#   check_foreign_deb.sh DEB QEMU TRANSCRIPTS_DIR
+set -uo pipefail
+deb=$1 qemu=$2 transcripts=$3
+[ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; echo "repro: bash $0 $*"; exit 1; }
+
+arch=$(dpkg-deb -f "$deb" Architecture)
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mmdebstrap --quiet --arch="$arch" --variant=extract --include=libc6 "$suite" \
+  "$work/root.tar" >"$work/mmdebstrap.log" 2>&1 ||
+  { tail -5 "$work/mmdebstrap.log"; echo "mmdebstrap cannot make a $arch root here: skipped"; exit 77; }
+root=$work/root
+mkdir "$root" && tar -C "$root" -xf "$work/root.tar"
+# libc6 is unpacked but not registered, so its dependency is forced.
+dpkg --root="$root" --force-architecture --force-depends --force-script-chrootless \
+  -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg did not install $deb"; }
+game=/usr/games/$(dpkg-deb -f "$deb" Package)
+[ -x "$root$game" ] || fail "no $game after installing"
+mkdir -p "$root/usr/local/bin"
+cp "$(command -v "$qemu")" "$root/usr/local/bin/qemu"
+
+played=0
+for input in "$transcripts"/*.in; do
+  expected=${input%.in}.out
+  [ -f "$expected" ] || continue
+  chroot "$root" /usr/local/bin/qemu "$game" <"$input" >"$work/stdout" 2>"$work/stderr" ||
+    fail "$(basename "$input"): the installed game failed: $(head -c 300 "$work/stderr")"
+  cmp -s "$expected" "$work/stdout" || fail "$(basename "$input"): the installed game played it wrongly"
+  played=$((played + 1))
+done
+[ "$played" -gt 0 ] || fail "no transcripts in $transcripts"
+echo "$arch: installed into a root of Debian $suite and played $played transcripts"
