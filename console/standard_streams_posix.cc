@@ -9,6 +9,7 @@
 // unreported, rather than kill the game before it has read its replies.
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -112,8 +113,11 @@ long nanoseconds_since(const timespec& start) {
 // up, which answers every request with EIO. Such a reader wanted no more;
 // any other failure lost what the player meant to keep.
 bool reader_gone(int error) {
+  // Not isatty, which some C libraries answer with an error of their own.
+  termios settings{};
   return error == EPIPE ||
-         (error == EIO && ::isatty(STDOUT_FILENO) == 0 && errno == EIO);
+         (error == EIO && ::tcgetattr(STDOUT_FILENO, &settings) != 0 &&
+          errno == EIO);
 }
 
 // A signal handler's output: written without blocking, and given up once
