@@ -2,12 +2,12 @@
 // command line asks for something else.
 #include "app/command_line.h"
 #include "app/game.h"
-#include "console/standard_streams.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
   // Static storage keeps the console's read-ahead buffer off a small stack.
-  static console::StandardStreams streams;
-  console::StandardError errors;
+  static platform::StandardStreams streams;
+  platform::StandardError errors;
   if (const auto status = app::answer_command_line(
           argc, argv, {.out = streams, .error = errors})) {
     return *status;

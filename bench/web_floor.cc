@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "bench/web_floor_screen.h"
-#include "console/standard_streams.h"
+#include "platform/standard_streams.h"
 
 int main() {
-  static console::StandardStreams streams;
+  static platform::StandardStreams streams;
   std::string_view screen = kFirstScreen;
   while (!screen.empty()) {
     const std::size_t line_end = screen.find('\n') + 1;

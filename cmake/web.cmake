@@ -24,17 +24,16 @@ add_custom_command(
   COMMENT "Installing the terminal with npm ci"
   VERBATIM)
 
-# What the page's module needs and nothing more: only the console's read
-# waits, so Asyncify instruments only what leads to it; no file system, no
-# eval; the module compiled from the bytes inside the page, since fetching
-# them, even from a data: URL, is a request the page's policy forbids.
+# What the page's module needs and nothing more: no file system, no eval;
+# the module compiled from the bytes inside the page, since fetching them,
+# even from a data: URL, is a request the page's policy forbids. How the
+# game waits for the player is the web streams' own (platform/).
 set(racing_web_link_options
     -Oz
     -sENVIRONMENT=web
     -sSINGLE_FILE
     -sMODULARIZE
     -sEXPORT_NAME=createRacingManager
-    -sASYNCIFY
     -sWASM_ASYNC_COMPILATION=0
     -sFILESYSTEM=0
     -sDYNAMIC_EXECUTION=0
@@ -68,12 +67,7 @@ function(racing_web_page target name)
 endfunction()
 
 racing_web_page(racing-manager racing-manager)
-# Only the functions on the way from main to the console's read wait; the
-# writes never do. The game's flow is named although the optimiser inlines
-# it into main today, so that it still waits when that changes. One missing
-# here shows as a game that does not wait for the player in the page's tests.
-target_link_options(racing-manager PRIVATE
-  "-sASYNCIFY_ONLY=['main','app::*','career::*','console::Console::read_choice*','console::Console::peek*','console::StandardStreams::read*']")
+
 
 if(RACING_WEB_TESTS)
   enable_testing()
@@ -97,7 +91,7 @@ if(RACING_WEB_FLOOR)
        "constexpr std::string_view kFirstScreen = \"${screen}\";\n")
   add_executable(web_floor ${PROJECT_SOURCE_DIR}/bench/web_floor.cc)
   target_include_directories(web_floor PRIVATE ${PROJECT_BINARY_DIR})
-  target_link_libraries(web_floor PRIVATE racing_console racing_warnings)
+  target_link_libraries(web_floor PRIVATE racing_platform racing_warnings)
   racing_web_page(web_floor web-floor)
 endif()
 

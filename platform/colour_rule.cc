@@ -1,8 +1,8 @@
-#include "console/colour_rule.h"
+#include "platform/colour_rule.h"
 
 #include <string_view>
 
-namespace console {
+namespace platform {
 namespace {
 
 // A terminal that takes no escape sequences, as `ls` and `grep` know it.
@@ -20,4 +20,4 @@ bool colours_wanted(bool stdout_is_terminal, const char* no_color,
          std::string_view(term) != kDumbTerminal;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -6,7 +6,7 @@
 // runtime never says when main has returned.
 #include <emscripten/emscripten.h>
 
-#include "console/standard_streams.h"
+#include "platform/standard_streams.h"
 
 // Each calls a function the page hands the module in its options.
 
@@ -22,7 +22,7 @@ EM_JS(void, racing_write_output, (const char* bytes, std::size_t size),
 
 EM_JS(void, racing_end_game, (), { Module["endGame"](); });
 
-namespace console {
+namespace platform {
 
 StandardStreams::StandardStreams() = default;
 
@@ -50,4 +50,4 @@ void StandardStreams::end_game() { racing_end_game(); }
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::string_view StandardStreams::write_failure() const { return {}; }
 
-}  // namespace console
+}  // namespace platform

@@ -1,12 +1,12 @@
 // What the game does once its farewell line is out, decided from what the
 // platform says about the console: kept apart from the platform's calls so
 // that every combination can be tested anywhere.
-#ifndef RACING_CONSOLE_END_OF_GAME_H_
-#define RACING_CONSOLE_END_OF_GAME_H_
+#ifndef RACING_PLATFORM_END_OF_GAME_H_
+#define RACING_PLATFORM_END_OF_GAME_H_
 
 #include <string_view>
 
-namespace console {
+namespace platform {
 
 /// The line that asks the player to close the game's own window.
 inline constexpr std::string_view kPressEnterToQuit =
@@ -31,6 +31,6 @@ struct ConsoleAtEnd {
 /// types in that window, and the player's input is still live.
 [[nodiscard]] bool waits_for_enter(const ConsoleAtEnd& console);
 
-}  // namespace console
+}  // namespace platform
 
-#endif  // RACING_CONSOLE_END_OF_GAME_H_
+#endif  // RACING_PLATFORM_END_OF_GAME_H_

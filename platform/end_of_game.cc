@@ -1,6 +1,6 @@
-#include "console/end_of_game.h"
+#include "platform/end_of_game.h"
 
-namespace console {
+namespace platform {
 
 bool waits_for_enter(const ConsoleAtEnd& console) {
   // Any other process on the console (cmd, PowerShell, a terminal's shell)
@@ -10,4 +10,4 @@ bool waits_for_enter(const ConsoleAtEnd& console) {
          console.output_is_console && !console.input_ended;
 }
 
-}  // namespace console
+}  // namespace platform

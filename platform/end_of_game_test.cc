@@ -1,10 +1,10 @@
-#include "console/end_of_game.h"
+#include "platform/end_of_game.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-namespace console {
+namespace platform {
 namespace {
 
 struct EndCase {
@@ -40,4 +40,4 @@ TEST(EndOfGameTest, WaitsOnlyInAWindowThatClosesWithTheGame) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace platform

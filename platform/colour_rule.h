@@ -1,9 +1,9 @@
 // Whether the game may colour its terminal, by the conventions users set in
 // their environment; pure, so every platform can share it.
-#ifndef RACING_CONSOLE_COLOUR_RULE_H_
-#define RACING_CONSOLE_COLOUR_RULE_H_
+#ifndef RACING_PLATFORM_COLOUR_RULE_H_
+#define RACING_PLATFORM_COLOUR_RULE_H_
 
-namespace console {
+namespace platform {
 
 /// True when `no_color`, the value of NO_COLOR (null when unset), asks for
 /// no colours: set and not empty.
@@ -15,6 +15,6 @@ bool no_color_requested(const char* no_color);
 bool colours_wanted(bool stdout_is_terminal, const char* no_color,
                     const char* term);
 
-}  // namespace console
+}  // namespace platform
 
-#endif  // RACING_CONSOLE_COLOUR_RULE_H_
+#endif  // RACING_PLATFORM_COLOUR_RULE_H_

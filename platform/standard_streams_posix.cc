@@ -19,10 +19,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/colour_rule.h"
-#include "console/standard_streams.h"
+#include "platform/colour_rule.h"
+#include "platform/standard_streams.h"
 
-namespace console {
+namespace platform {
 namespace {
 
 constexpr std::string_view kGameColours = "\x1b[97;42m";
@@ -324,4 +324,4 @@ void StandardStreams::end_game() {
   colours_on_terminal = 0;
 }
 
-}  // namespace console
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "console/colour_rule.h"
+#include "platform/colour_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace console {
+namespace platform {
 namespace {
 
 TEST(ColourRule, ColoursOnlyOnATerminalThatTakesThemAndIsNotRefused) {
@@ -47,4 +47,4 @@ TEST(ColourRule, NoColorRefusesWhenSetAndNotEmpty) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace platform

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/colour_rule.h"
-#include "console/end_of_game.h"
-#include "console/standard_streams.h"
+#include "platform/colour_rule.h"
+#include "platform/end_of_game.h"
+#include "platform/standard_streams.h"
 
-namespace console {
+namespace platform {
 namespace {
 
 constexpr int kStdin = 0;
@@ -139,4 +139,4 @@ void StandardStreams::end_game() {
   }
 }
 
-}  // namespace console
+}  // namespace platform

@@ -1,18 +1,19 @@
 // The process's own standard input and output, as the platform gives them,
 // and the terminal around them: its colours and what it needs at the end.
-#ifndef RACING_CONSOLE_STANDARD_STREAMS_H_
-#define RACING_CONSOLE_STANDARD_STREAMS_H_
+#ifndef RACING_PLATFORM_STANDARD_STREAMS_H_
+#define RACING_PLATFORM_STANDARD_STREAMS_H_
 
 #include <cstddef>
 #include <string_view>
 
 #include "console/console.h"
 
-namespace console {
+namespace platform {
 
 /// Standard input and output in text mode, and the terminal they belong to.
 /// One per process; each platform has its own file for it.
-class StandardStreams final : public InputSource, public OutputSink {
+class StandardStreams final : public console::InputSource,
+                              public console::OutputSink {
  public:
   /// Prepares the streams for the game.
   StandardStreams();
@@ -56,7 +57,7 @@ class StandardStreams final : public InputSource, public OutputSink {
 
 /// Standard error as a sink, for the command line's answers; a failure
 /// there has nowhere to be reported.
-class StandardError final : public OutputSink {
+class StandardError final : public console::OutputSink {
  public:
   bool write(std::string_view bytes) override {
     StandardStreams::write_error(bytes);
@@ -64,6 +65,6 @@ class StandardError final : public OutputSink {
   }
 };
 
-}  // namespace console
+}  // namespace platform
 
-#endif  // RACING_CONSOLE_STANDARD_STREAMS_H_
+#endif  // RACING_PLATFORM_STANDARD_STREAMS_H_
