@@ -56,7 +56,7 @@ void run_race(console::Console& console, CareerState& career,
 
   const PrizeRow& prize =
       prize_for(place_for(race.track, career.upgrades_owned));
-  console.say_line(prize.result_line);
+  console.say_line(prize.result_head, prize.prize, kResultTail);
   career.funds += prize.prize;
   say_funds_line(console, career);
 }
