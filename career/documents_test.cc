@@ -3,6 +3,7 @@
 // that a rule changed in one place cannot leave a document behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -46,8 +47,15 @@ std::string squeezed(std::string_view text) {
   return out;
 }
 
+// A row of a table without the glosses for the English reader: "1;Kola
+// (wheels);..." as "1;Kola;...".
+std::string without_glosses(const std::string& row) {
+  static const std::regex gloss(" \\([^)]*\\)");
+  return std::regex_replace(row, gloss, "");
+}
+
 // The rows of the man page's table under ".SS heading", without its
-// options and format lines.
+// options and format lines, and without glosses.
 std::vector<std::string> table_rows(const std::string& page,
                                     std::string_view heading) {
   const std::string start = ".SS " + std::string(heading) + "\n.TS\n";
@@ -59,15 +67,10 @@ std::vector<std::string> table_rows(const std::string& page,
   at = page.find(".\n", at) + 2;
   std::vector<std::string> rows;
   std::istringstream lines(page.substr(at, page.find("\n.TE\n", at) - at + 1));
-  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  for (std::string row; std::getline(lines, row);) {
+    rows.push_back(without_glosses(row));
+  }
   return rows;
-}
-
-// A row of a table without the glosses for the English reader: "1;Kola
-// (wheels);..." as "1;Kola;...".
-std::string without_glosses(const std::string& row) {
-  static const std::regex gloss(" \\([^)]*\\)");
-  return std::regex_replace(row, gloss, "");
 }
 
 // The name a row of the level prompt shows, " 1.Bardzo latwy " as
@@ -89,6 +92,10 @@ std::string menu_name(std::int32_t number) {
   return std::string(kMenu.substr(at, end - at));
 }
 
+// The menu's row after the catalogue's, which buys nothing.
+constexpr auto kNothingNumber =
+    static_cast<std::int32_t>(kCatalogue.size()) + 1;
+
 // The race, counted from 1, whose track puts `upgrade` in `place`.
 std::size_t race_placing(Upgrade upgrade, Upgrade TrackRow::*place) {
   for (std::size_t i = 0; i < kRaces.size(); ++i) {
@@ -107,6 +114,7 @@ TEST(ManPage, TablesListEveryLevelAndUpgradeAsTheGameHasThem) {
   const std::string page = read_document("racing-manager.6");
   ASSERT_FALSE(page.empty());
   std::vector<std::string> levels;
+  levels.reserve(kDifficultyLevels.size() + 1);
   for (const DifficultyLevel& level : kDifficultyLevels) {
     levels.push_back(std::to_string(level.number) + ";" + level_name(level) +
                      ";" + std::to_string(level.starting_funds) + " zl");
@@ -116,6 +124,7 @@ TEST(ManPage, TablesListEveryLevelAndUpgradeAsTheGameHasThem) {
   EXPECT_EQ(table_rows(page, "Levels"), levels);
 
   std::vector<std::string> upgrades;
+  upgrades.reserve(kCatalogue.size() + 1);
   for (const UpgradeOffer& offer : kCatalogue) {
     upgrades.push_back(
         std::to_string(offer.menu_number) + ";" + menu_name(offer.menu_number) +
@@ -124,14 +133,9 @@ TEST(ManPage, TablesListEveryLevelAndUpgradeAsTheGameHasThem) {
         ";second in race " +
         std::to_string(race_placing(offer.upgrade, &TrackRow::second_place)));
   }
-  const auto nothing = static_cast<std::int32_t>(kCatalogue.size()) + 1;
-  upgrades.push_back(std::to_string(nothing) + ";" + menu_name(nothing) +
-                     ";;;");
-  std::vector<std::string> rows;
-  for (const std::string& row : table_rows(page, "Upgrades")) {
-    rows.push_back(without_glosses(row));
-  }
-  EXPECT_EQ(rows, upgrades);
+  upgrades.push_back(std::to_string(kNothingNumber) + ";" +
+                     menu_name(kNothingNumber) + ";;;");
+  EXPECT_EQ(table_rows(page, "Upgrades"), upgrades);
 }
 
 TEST(ManPage, ProseStatesThePrizesTheChampionshipAndTheScoreAsTheGameHasThem) {
@@ -197,9 +201,8 @@ TEST(WindowsReadme, StatesTheLevelsUpgradesAndScoreAsTheGameHasThem) {
                 menu_name(offer.menu_number) + " " +
                 std::to_string(offer.price) + " zl, ";
   }
-  const auto nothing = static_cast<std::int32_t>(kCatalogue.size()) + 1;
-  upgrades +=
-      std::to_string(nothing) + " " + menu_name(nothing) + " (nothing).";
+  upgrades += std::to_string(kNothingNumber) + " " + menu_name(kNothingNumber) +
+              " (nothing).";
 
   const std::string score =
       "The score is (level - 1) x " + std::to_string(kLevelStep) + " + " +
