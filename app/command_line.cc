@@ -39,10 +39,19 @@ constexpr std::string_view kAbout =
     "numbers, are read from standard input, and the lines are written to\n"
     "standard output.\n"
     "\n";
-constexpr std::string_view kManual =
+constexpr std::string_view kQuitting =
     "\n"
     "Ctrl-C quits the game.\n"
-    "Full documentation: man 6 ";
+    "Full documentation: ";
+// The manual the package ships: the .deb and the tarball a man page, the
+// zip a text file beside the game. The program's name goes between these.
+#ifdef _WIN32
+constexpr std::string_view kManualHead = "README.txt, beside ";
+constexpr std::string_view kManualTail = ".exe\n";
+#else
+constexpr std::string_view kManualHead = "man 6 ";
+constexpr std::string_view kManualTail = "\n";
+#endif
 constexpr std::string_view kUnknown = ": unknown argument '";
 constexpr std::string_view kTryHelp = "'\nTry '";
 constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
@@ -122,7 +131,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   } else {
     writer << kUsage << kProgram << kAbout;
     for (const Option& listed : kOptions) writer << listed.help_line;
-    writer << kManual << kProgram << "\n";
+    writer << kQuitting << kManualHead << kProgram << kManualTail;
   }
   if (writer.ok()) return 0;
   Writer(streams.error) << kProgram << kWriteError;

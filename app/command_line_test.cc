@@ -55,6 +55,16 @@ std::vector<std::string> lines_too_long_or_unprintable(
   return bad_lines;
 }
 
+// What the help sends the reader to: the manual that the platform's package
+// ships, the zip's README.txt beside the game or the man page.
+#ifdef _WIN32
+constexpr std::string_view kManualLine =
+    "Full documentation: README.txt, beside racing-manager.exe\n";
+#else
+constexpr std::string_view kManualLine =
+    "Full documentation: man 6 racing-manager\n";
+#endif
+
 const std::string kVersionLine =
     std::string("racing-manager ") + RACING_VERSION + "\n";
 
@@ -121,7 +131,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
   EXPECT_TRUE(help.out.starts_with("Usage: racing-manager [OPTION]\n"))
       << help.out;
   for (const std::string_view expected :
-       {"-h, --help", "-V, --version", "man 6 racing-manager"}) {
+       {std::string_view("-h, --help"), std::string_view("-V, --version"),
+        kManualLine}) {
     EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
   }
   ASSERT_TRUE(help.out.ends_with('\n'));

@@ -7,16 +7,6 @@
 #include "career/rules.h"
 
 namespace career {
-namespace {
-
-constexpr std::int32_t kTakesPart = 1;
-
-constexpr std::uint32_t kLevelStep = 1000;
-constexpr std::uint32_t kBaseScore = 1000;
-constexpr std::uint32_t kChampionshipBonus = 2500;
-
-}  // namespace
-
 bool championship_won(UpgradeSet owned) {
   // The classic form: not every standard library the game is built with has
   // the ranges algorithms yet.

@@ -29,14 +29,22 @@ inline constexpr std::string_view kStayedAwayLine =
 inline constexpr std::string_view kScoreHead = "Twoj wynik to ";
 inline constexpr std::string_view kFarewellLine = "Dziekuje za gre!";
 
+/// The answer to the question that takes part; any other stays away.
+inline constexpr std::int32_t kTakesPart = 1;
+
+/// The score's amounts; unsigned, as the score wraps around.
+inline constexpr std::uint32_t kLevelStep = 1000;
+inline constexpr std::uint32_t kBaseScore = 1000;
+inline constexpr std::uint32_t kChampionshipBonus = 2500;
+
 /// Plays the championship, from the invitation line to the farewell line.
 void run_championship(console::Console& console, CareerState& career);
 
 /// True when `owned` holds all four upgrades.
 bool championship_won(UpgradeSet owned);
 
-/// (level - 1) x 1000 + 1000, plus 2500 when the championship is won, on
-/// 32 bits that wrap around.
+/// (level - 1) x kLevelStep + kBaseScore, plus kChampionshipBonus when the
+/// championship is won, on 32 bits that wrap around.
 std::int32_t final_score(std::int32_t level_number, bool won);
 
 }  // namespace career

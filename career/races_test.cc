@@ -19,7 +19,6 @@ using enum Upgrade;
 std::string_view track(std::size_t race) {
   return kRaces.at(race).track.track_line;
 }
-std::string_view result(Place place) { return prize_for(place).result_line; }
 
 TEST(RunRace, ARefusalStartsTheDialogueAgainWhereTheRaceSays) {
   struct Case {
@@ -37,21 +36,22 @@ TEST(RunRace, ARefusalStartsTheDialogueAgainWhereTheRaceSays) {
        "4\n2\n",
        lines({kHintLine, track(0), kMenu, kHintLine, kNoMoneyLine, kHintLine,
               track(0), kMenu, kHintLine, bought(Engine), kBell,
-              result(Place::First), funds_line(1000)}),
+              result_line(Place::First), funds_line(1000)}),
        {.level_number = 4, .funds = 1000, .upgrades_owned = {Engine}}},
       {"race 2 goes straight back to its track line",
        1,
        {.level_number = 4, .funds = 500, .upgrades_owned = {}},
        "1\n5\n",
        lines({track(1), kMenu, kNoMoneyLine, track(1), kMenu, kNothingLine,
-              result(Place::Third), funds_line(750)}),
+              result_line(Place::Third), funds_line(750)}),
        {.level_number = 4, .funds = 750, .upgrades_owned = {}}},
       {"race 3 says the unchanged funds first",
        2,
        {.level_number = 4, .funds = 750, .upgrades_owned = {Wheels}},
        "2\n3\n",
        lines({track(2), kMenu, kNoMoneyLine, funds_line(750), track(2), kMenu,
-              bought(Steering), kBell, result(Place::First), funds_line(1000)}),
+              bought(Steering), kBell, result_line(Place::First),
+              funds_line(1000)}),
        {.level_number = 4,
         .funds = 1000,
         .upgrades_owned = {Wheels, Steering}}},
@@ -62,7 +62,7 @@ TEST(RunRace, ARefusalStartsTheDialogueAgainWhereTheRaceSays) {
        lines({track(3), kMenu, kNoMoneyLine, funds_line(500), track(3), kMenu,
               kNoMoneyLine, funds_line(500), track(3), kMenu, kNoMoneyLine,
               funds_line(500), track(3), kMenu, kNothingLine,
-              result(Place::Third), funds_line(750)}),
+              result_line(Place::Third), funds_line(750)}),
        {.level_number = 4, .funds = 750, .upgrades_owned = {Engine}}},
   };
   for (const Case& c : cases) {
@@ -90,12 +90,12 @@ TEST(RunRace, UpgradesFromEarlierRacesCountAndTheFundsLineRepeats) {
                                           kHintLine,
                                           bought(Wheels),
                                           kBell,
-                                          result(Place::Second),
+                                          result_line(Place::Second),
                                           funds_line(500),  //
                                           track(1),
                                           kMenu,
                                           kNothingLine,
-                                          result(Place::Third),
+                                          result_line(Place::Third),
                                           funds_line(750),  //
                                           track(2),
                                           kMenu,
@@ -105,7 +105,7 @@ TEST(RunRace, UpgradesFromEarlierRacesCountAndTheFundsLineRepeats) {
                                           kMenu,
                                           bought(Steering),
                                           kBell,
-                                          result(Place::First),
+                                          result_line(Place::First),
                                           funds_line(1000)}));
 }
 
@@ -117,7 +117,7 @@ TEST(RunRace, AnyReplyWithoutARowBuysNothingAndRingsNoBell) {
         .level_number = 4, .funds = 2000, .upgrades_owned = {Suspension}};
     run_race(memory.console, career, kRaces.at(2));
     EXPECT_EQ(memory.output.bytes(),
-              lines({track(2), kMenu, kNothingLine, result(Place::Second),
+              lines({track(2), kMenu, kNothingLine, result_line(Place::Second),
                      funds_line(2500)}));
   }
 }
@@ -130,7 +130,7 @@ TEST(RunRace, AnOwnedUpgradeBoughtAgainIsPaidForAgain) {
   // The funds line counts both the price and the prize.
   EXPECT_EQ(memory.output.bytes(),
             lines({kHintLine, track(0), kMenu, kHintLine, bought(Engine), kBell,
-                   result(Place::First), funds_line(2000)}));
+                   result_line(Place::First), funds_line(2000)}));
 }
 
 TEST(ShopExchange, SaysItsOwnOpeningLines) {

@@ -31,7 +31,7 @@ constexpr bool catalogue_is_in_menu_order() {
 constexpr bool prizes_are_in_place_order() {
   for (std::size_t i = 0; i < kPrizes.size(); ++i) {
     if (static_cast<std::size_t>(kPrizes[i].place) != i ||
-        kPrizes[i].prize <= 0) {
+        kPrizes[i].prize <= 0 || !kPrizes[i].result_head.ends_with(' ')) {
       return false;
     }
   }

@@ -44,23 +44,22 @@ inline constexpr std::array<UpgradeOffer, 4> kCatalogue{{
     {4, Upgrade::Suspension, 1250, "Lepsze zawieszenie zawsze sie przydaje."},
 }};
 
+/// A result line is the row's head, its prize and kResultTail.
 struct PrizeRow {
   Place place;
   std::int32_t prize;            // whole zl
-  std::string_view result_line;  // said after the race
+  std::string_view result_head;  // said after the race, before the prize
 };
 
 inline constexpr std::array<PrizeRow, 3> kPrizes{{
     {Place::First, 1000,
-     "Twoj kierowca zajal pierwsze miejsce w wyscigu. Otrzymales 1000zl w "
-     "nagrodzie."},
+     "Twoj kierowca zajal pierwsze miejsce w wyscigu. Otrzymales "},
     {Place::Second, 500,
-     "Twoj kierowca zajal drugie miejsce w wyscigu. Otrzymales 500zl w "
-     "nagrodzie."},
+     "Twoj kierowca zajal drugie miejsce w wyscigu. Otrzymales "},
     {Place::Third, 250,
-     "Twoj kierowca zajal trzecie miejsce w wyscigu. Otrzymales 250zl w "
-     "nagrodzie."},
+     "Twoj kierowca zajal trzecie miejsce w wyscigu. Otrzymales "},
 }};
+inline constexpr std::string_view kResultTail = "zl w nagrodzie.";
 
 /// A race's track: what is said of it, and which upgrades place on it.
 struct TrackRow {

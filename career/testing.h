@@ -30,6 +30,12 @@ inline std::string funds_line(std::int32_t funds) {
          std::string(kFundsTail);
 }
 
+inline std::string result_line(Place place) {
+  const PrizeRow& row = prize_for(place);
+  return std::string(row.result_head) + std::to_string(row.prize) +
+         std::string(kResultTail);
+}
+
 inline std::string question(std::int32_t funds) {
   return std::string(kQuestionHead) + std::to_string(funds) +
          std::string(kQuestionTail);
