@@ -187,6 +187,7 @@ class Session:
         self.marks = []
         self.seen_up_to = 0  # in the bare output
         self.master = self.to_game = None
+        self.asleep_at_send = None
         env = dict(os.environ)
         for setting in options.set:
             name, _, value = setting.partition("=")
@@ -290,12 +291,28 @@ class Session:
         except OSError:
             return []
 
+    def switches(self):
+        """How often the session's threads have gone to sleep so far."""
+        total = 0
+        for pid in session_processes(self.process.pid):
+            for task in self.safe_threads(pid):
+                try:
+                    with open("/proc/%d/task/%d/status" % (pid, task)) as status:
+                        for line in status:
+                            if line.startswith("voluntary_ctxt_switches:"):
+                                total += int(line.split()[1])
+                except OSError:
+                    pass
+        return total
+
     def wait(self):
         deadline = time.monotonic() + PATIENCE_SECONDS
         while True:
             if not self.running():
                 return "the command ended instead of waiting for input"
-            if self.waiting() and (not self.wine or self.settled()):
+            # A read that the last send has not yet woken is not a new wait.
+            woken = self.asleep_at_send is None or self.switches() != self.asleep_at_send
+            if woken and self.waiting() and (not self.wine or self.settled()):
                 break
             if time.monotonic() > deadline:
                 return "the command never waited for input"
@@ -322,6 +339,7 @@ class Session:
         return after == before and all(s == "S" for s in states) and self.waiting()
 
     def send(self, data):
+        self.asleep_at_send = self.switches()
         if self.master is not None:
             os.write(self.master, data)
             return None
