@@ -18,7 +18,7 @@ namespace {
 
 // The prompts that read a reply even when every reply is refused or empty:
 // the level, one per race, the championship's menu and its question.
-constexpr std::size_t kFixedPrompts = 7;
+constexpr std::size_t kFixedPrompts = 1 + career::kRaces.size() + 2;
 
 void check(bool holds) {
   if (!holds) std::abort();

@@ -3,26 +3,18 @@
 # plays to its end, having read its replies to the end, with exit status 0;
 # or, where its output was lost, with exit status 1 and the reason in one
 # line on standard error.
-#   check_faults.sh [--crlf] [--launcher CMD] CASE GAME TRANSCRIPTS_DIR
-# CASE is one of: stdout-closed, reader-exits, reader-takes-ten-bytes,
-# dev-full, full-file-system, stdin-closed, stdin-dev-null, huge-number,
-# huge-white-space, million-refusals, valgrind.
+#   check_faults.sh [--crlf] [--launcher CMD [--wine]] CASE GAME TRANSCRIPTS_DIR
+#   check_faults.sh --list     the cases, as its `case` statement has them
 # --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
-# GAME through CMD (an emulator).
+# GAME through CMD (an emulator), --wine says that CMD is Wine.
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
-options=("$@")
+[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
 parse_game_options 3 "$@"
 case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
 run=("${launcher[@]}" "$game")
-work=$(mktemp -d)
+start_check "$@"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*"
-  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
-  exit 1
-}
 
 # A golden transcript with the line ends the game writes.
 golden() {  # NAME
@@ -46,19 +38,6 @@ expect_write_error() {  # STATUS REASON
   tr -d '\r' <"$work/stderr" >"$work/stderr.got"
   cmp -s "$work/stderr.expected" "$work/stderr.got" ||
     fail "standard error is not the one line about the write: $(head -c 300 "$work/stderr")"
-}
-
-# The replies of won_level1, each followed by more white space than one read
-# of the game takes, and a marker far behind the last: a game that stops
-# reading early leaves replies unread before the marker.
-spread_replies() {
-  local reply
-  for reply in 1 2 3 1 4 5 1; do
-    printf '%s' "$reply"
-    head -c 100000 /dev/zero | tr '\0' ' '
-  done
-  head -c 200000 /dev/zero | tr '\0' '\n'
-  printf 'MARKER'
 }
 
 # Peak resident memory of a game reading an input varies from run to run
@@ -111,7 +90,7 @@ case $case_name in
   stdout-closed)
     # Standard input is a file shared with a cat that prints what the game
     # left unread: nothing but white space and the marker.
-    spread_replies >"$work/spread"
+    spread_replies "$transcripts/won_level1.in" >"$work/spread"
     { "${run[@]}" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
     expect_write_error "$(cat "$work/status")" "Bad file descriptor"
     [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
@@ -121,7 +100,7 @@ case $case_name in
   reader-exits)
     # The reader takes the first line and goes; only then do the replies
     # arrive, so the game meets the closed pipe on its very next line.
-    spread_replies >"$work/spread"
+    spread_replies "$transcripts/won_level1.in" >"$work/spread"
     mkfifo "$work/out" "$work/in"
     { IFS= read -r first <"$work/out"; printf '%s\n' "$first" >"$work/first"; : >"$work/gone"; } &
     # Everything up to the last reply, which is 1 byte after 6 of 100001:
@@ -198,15 +177,23 @@ case $case_name in
     ;;
 
   million-refusals)
-    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: the
-    # no-money line and race 1's nine opening lines again. The game without
-    # refusals has 67 lines.
-    awk 'BEGIN { for (i = 0; i <= 1000000; i++) print 4 }' >"$work/input"
+    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: each
+    # refusal writes again what the game writes between its second and its
+    # third reads of race1_refusal, which holds one. Without refusals the
+    # game is level4_then_input_ends.
+    refusals=1000000
+    awk -v n="$refusals" 'BEGIN { for (i = 0; i <= n; i++) print 4 }' >"$work/input"
+    read_points "$transcripts/race1_refusal.in" "${run[@]}" >"$work/refusal-points"
+    { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
+    block_lines=$(head -c "$refused" "$(golden race1_refusal)" |
+      tail -c "+$((shop + 1))" | wc -l)
+    plain_lines=$(wc -l <"$transcripts/level4_then_input_ends.out")
+    expected=$((plain_lines + refusals * block_lines))
     "${run[@]}" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
     expect_status_0 "${PIPESTATUS[0]}" "the game"
     expect_quiet_stderr
     { read -r lines; IFS= read -r last; } <"$work/summary"
-    [ "$lines" -eq 10000067 ] || fail "$lines lines, expected 10000067"
+    [ "$lines" -eq "$expected" ] || fail "$lines lines, expected $expected"
     [ "${last%$'\r'}" = "$(tail -n 1 "$transcripts/won_level1.out")" ] ||
       fail "the last line is '$last', not the farewell"
     ;;

@@ -26,7 +26,7 @@ fail() {
 }
 
 # The whole pane, history too, each line tagged with its background.
-screen() { tmux_ capture-pane -e -p -S - | python3 "$here/sgr_lines.py"; }
+screen() { tmux_ capture-pane -e -p -S - | python3 "$here/harness.py" backgrounds; }
 
 # The pane's last line that is not blank.
 last_line() { tmux_ capture-pane -p -S - | grep -v '^ *$' | tail -n 1; }

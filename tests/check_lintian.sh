@@ -6,10 +6,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-start_package_check "$@"
+start_check "$@"
 command -v lintian >/dev/null || { echo "lintian is not installed: skipped"; exit 77; }
 debs=("$1"/*.deb)
-[ -f "${debs[0]}" ] || { fail "no .deb in $1"; finish_package_check; }
+[ -f "${debs[0]}" ] || fail "no .deb in $1"
 
 # As root lintian says so on standard error; the tags are on standard output.
 lintian_status=0
@@ -22,4 +22,4 @@ if grep -q '^[EW]: ' "$work/tags"; then
 elif [ "$lintian_status" -ne 0 ]; then
   fail "lintian exited with status $lintian_status"
 fi
-finish_package_check
+exit 0

@@ -12,7 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-start_package_check "$@"
+start_check "$@"
 mode=$1 build=$2 source=$3 transcripts=${4:-}
 crlf=0
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
@@ -21,7 +21,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2
 # with no file name or time stamp to make two builds differ.
 expect_gzip_9n() {  # FILE
   local header
-  gzip -t "$1" || { fail "$1 is no whole gzip file"; return; }
+  gzip -t "$1" || fail "$1 is no whole gzip file"
   header=$(od -An -tx1 -N10 "$1" | tr -d ' \n')
   [ $((0x${header:6:2} & 0x08)) -eq 0 ] || fail "$1 keeps its file name (not gzip -n)"
   [ "${header:8:8}" = 00000000 ] || fail "$1 keeps a time stamp (not gzip -n)"
@@ -33,7 +33,7 @@ expect_files() {  # DIR WHAT
   (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
   LC_ALL=C sort >"$work/files.expected"
   diff -u "$work/files.expected" "$work/files" >"$work/files.diff" ||
-    { fail "$2 does not hold what it should (- missing, + unexpected):"; tail -n +3 "$work/files.diff"; }
+    { tail -n +3 "$work/files.diff"; fail "$2 does not hold what it should (above: - missing, + unexpected)"; }
 }
 
 play() {  # GAME
@@ -67,7 +67,7 @@ LIST
   deb)
     debs=("$build"/packages/*.deb)
     [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
-      { fail "no single .deb in $build/packages"; finish_package_check; }
+      fail "no single .deb in $build/packages"
     deb=${debs[0]}
     field() { dpkg-deb -f "$deb" "$1"; }
 
@@ -84,7 +84,7 @@ LIST
     dpkg-deb -f "$deb" Description | tail -n +2 >"$work/description"
     [ "$(wc -l <"$work/description")" -ge 3 ] || fail "the extended description is not a few lines"
     awk 'length($0) > 80 { print "FAIL: description line of " length($0) " columns: " $0; bad = 1 }
-         END { exit bad }' "$work/description" || status=1
+         END { exit bad }' "$work/description" || fail "the description has lines over 80 columns"
 
     dpkg-deb -x "$deb" "$work/root"
     doc=usr/share/doc/racing-manager
@@ -104,8 +104,8 @@ usr/share/man/man6/racing-manager.6.gz"
     readelf -d "$game" >"$work/dynamic"
     needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic" | tr '\n' ' ')
     if [ "$needed" != "libc.so.6 " ]; then
-      fail "the game needs $needed; what it takes from beyond libc:"
       nm -D --undefined-only "$game" | grep -v '@GLIBC_' | grep -v ' w ' || true
+      fail "the game needs $needed; above, what it takes from beyond libc"
     fi
     grep -q 'Flags:.*NOW.*PIE\|Flags:.*PIE.*NOW' "$work/dynamic" ||
       fail "the game is not a position-independent executable bound now"
@@ -122,7 +122,7 @@ usr/share/man/man6/racing-manager.6.gz"
     zcat "$changelog" >"$work/changelog"
     if ! dpkg-parsechangelog -l "$work/changelog" >"$work/parsed" 2>"$work/parse.err" ||
        [ -s "$work/parse.err" ]; then
-      fail "changelog.gz is not in Debian's format:"; cat "$work/parse.err"
+      cat "$work/parse.err"; fail "changelog.gz is not in Debian's format (above)"
     fi
     grep -qx "Source: racing-manager" "$work/parsed" || fail "the changelog is not racing-manager's"
     grep -qx "Version: $version" "$work/parsed" || fail "the changelog's last entry is not $version"
@@ -137,7 +137,7 @@ usr/share/man/man6/racing-manager.6.gz"
     sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' >"$work/terms"
     sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/terms.expected"
     diff "$work/terms.expected" "$work/terms" >/dev/null ||
-      { fail "copyright's licence text is not LICENSE's:"; diff "$work/terms.expected" "$work/terms" | head; }
+      { diff "$work/terms.expected" "$work/terms" | head; fail "copyright's licence text is not LICENSE's (above)"; }
 
     play "$game"
     ;;
@@ -147,4 +147,4 @@ usr/share/man/man6/racing-manager.6.gz"
     exit 2
     ;;
 esac
-finish_package_check
+exit 0

@@ -3,7 +3,8 @@
 # and checks the whole outcome: every byte it wrote, how it ended, and that
 # it read its replies.
 #   check_stream_conditions.sh CASE GAME TRANSCRIPTS_DIR
-# On a terminal (a pseudo-terminal of tests/pty_session.py, TERM=xterm):
+#   check_stream_conditions.sh --list
+# On a terminal (a pseudo-terminal of the harness, TERM=xterm):
 #   interrupt-key, quit-key, terminate: Ctrl-C, Ctrl-\ or SIGTERM at the
 #     level prompt; the output ends in the colour reset, the game ends by
 #     that signal
@@ -21,61 +22,54 @@
 #   file-size-limit: ulimit -f 1; the output stops at the limit, the game
 #     reads on, says why on standard error and exits 1
 #   hangup-while-waiting: SIGHUP while it waits on a pipe for the level
-#   small-stack: ulimit -s 64
-set -euo pipefail
-case_name=$1 game=$2 transcripts=$3
+#set -euo pipefail
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL ($case_name): $*"
-  printf 'repro: bash %q %q %q %q\n' "$0" "$case_name" "$game" "$transcripts"
-  exit 1
-}
+. "$here/lib.sh"
+[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
+case_name=$1 game=$2 transcripts=$3
+start_check "$@"
 
 colours=$'\e[97;42m' reset=$'\e[0m'
 golden=$transcripts/won_level1.out
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
-# Everything up to and including the level prompt, and the rest.
-head -n 8 "$golden" >"$work/prompt"
-tail -n +9 "$golden" >"$work/rest"
+# Everything up to where the game first waits, for the level, and the rest.
+read_points "$transcripts/won_level1.in" "$game" >"$work/read-points"
+level_point=$(head -n 1 "$work/read-points")
+head -c "$level_point" "$golden" >"$work/prompt"
+tail -c "+$((level_point + 1))" "$golden" >"$work/rest"
 crlf() { sed 's/$/\r/' "$1"; }
 
-# Runs the game on a pseudo-terminal through STEPs, with the signals in
-# $ignored ignored when it starts; leaves what it wrote in $work/transcript
-# and how it ended in $ended.
+# Runs the game on a pseudo-terminal through the harness's STEPs, with the
+# signals in $ignored ignored when it starts; leaves what it wrote in
+# $work/transcript and how it ended in $ended.
 ignored=
 on_terminal() {  # STEP...
-  local command=("$game")
-  [ -z "$ignored" ] || command=(sh -c "trap '' $ignored; exec \"\$0\"" "$game")
-  ended=$(python3 "$here/pty_session.py" "$work/transcript" --set TERM=xterm \
-    --unset NO_COLOR "$@" -- "${command[@]}") || fail "the terminal session failed"
+  ended=$(python3 "$here/harness.py" play --over pty --output "$work/transcript" \
+    --set TERM=xterm --unset NO_COLOR ${ignored:+--ignore "$ignored"} "$@" -- "$game") ||
+    fail "the terminal session failed: $ended"
+}
+
+# The same on pipes, with OPTIONs of the harness's before the STEPs.
+on_pipes() {  # [OPTION...] STEP...
+  ended=$(python3 "$here/harness.py" play --output "$work/transcript" "$@" -- "$game") ||
+    fail "the session failed: $ended"
 }
 
 expect_transcript() {  # EXPECTED_FILE WHAT
   cmp -s "$1" "$work/transcript" ||
     fail "$2: the output differs from the expected $(stat -c %s "$1") bytes, $(stat -c %s "$work/transcript") written: $(cmp "$1" "$work/transcript" 2>&1 | head -c 200); the last bytes written:
-$(tail -c 120 "$work/transcript" | od -c | head -n 8)"
+$(tail -c 120 "$work/transcript" | od -c | head -n 8)
+$(diff -u <(cat -A "$1") <(cat -A "$work/transcript") | head -30)"
 }
 
 expect_ended() {  # HOW
   [ "$ended" = "$1" ] || fail "the game ended by '$ended', not '$1'"
 }
 
-# The replies of won_level1, each followed by more white space than one read
-# of the game takes, and a marker far behind the last: a game that stops
-# reading early leaves replies unread before the marker.
-spread_replies() {
-  local reply
-  for reply in $replies; do
-    printf '%s' "$reply"
-    head -c 100000 /dev/zero | tr '\0' ' '
-  done
-  printf '\nMARKER'
-}
+# Each reply of won_level1 typed once the game waits for it.
+typed_replies=()
+for reply in $replies; do typed_replies+=(wait "send:$reply\n"); done
 
-level_prompt=' 4.Trudny\r\n'
 case $case_name in
   interrupt-key | quit-key | terminate)
     case $case_name in
@@ -83,14 +77,14 @@ case $case_name in
       quit-key) step='send:\x1c' signal=QUIT ;;
       terminate) step='signal:TERM' signal=TERM ;;
     esac
-    on_terminal "expect:$level_prompt" "$step"
+    on_terminal wait "$step"
     { printf '%s' "$colours"; crlf "$work/prompt"; printf '%s' "$reset"; } >"$work/expected"
     expect_transcript "$work/expected" "killed at the level prompt"
     expect_ended "signal $signal"
     ;;
 
   hangup-signal)
-    on_terminal "expect:$level_prompt" signal:HUP "send:$replies\n"
+    on_terminal wait signal:HUP "send:$replies\n"
     { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
     expect_transcript "$work/expected" "after SIGHUP"
     expect_ended "exit 0"
@@ -98,19 +92,19 @@ case $case_name in
 
   interrupt-ignored)
     ignored='INT QUIT'
-    on_terminal "expect:$level_prompt" 'send:\x03\x1c' "send:$replies\n"
+    on_terminal wait 'send:\x03\x1c' "send:$replies\n"
     { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
     expect_transcript "$work/expected" "with Ctrl-C and Ctrl-\\ ignored"
     expect_ended "exit 0"
     ;;
 
   hangup)
-    on_terminal "expect:$level_prompt" hangup
+    on_terminal wait hangup
     expect_ended "exit 0"
     ;;
 
   stop-key-orphaned)
-    on_terminal "expect:$level_prompt" 'send:\x1a' "send:$replies\n"
+    on_terminal wait 'send:\x1a' "send:$replies\n"
     expect_ended "exit 0"
     # Colours reset for a stop that does not happen are set again at once.
     for between in "" "$reset$colours"; do
@@ -122,28 +116,34 @@ case $case_name in
     ;;
 
   nonblocking-stdin)
-    python3 "$here/nonblocking_pipe.py" stdin "$transcripts/won_level1.in" -- "$game" \
-      >"$work/transcript" || fail "the game ended with status $?"
+    # Each reply comes only once the game waits for it on the empty pipe.
+    on_pipes --nonblocking stdin "${typed_replies[@]}"
+    expect_ended "exit 0"
     expect_transcript "$golden" "replies arriving late"
     ;;
 
   nonblocking-stdout)
-    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: the
-    # refusal line and race 1's nine opening lines again, lines 21 to 30 of
-    # race1_refusal, which holds one refusal.
+    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: what
+    # the game writes between its second and third reads of race1_refusal,
+    # which holds one refusal, again for each.
     refusals=20000
     { echo 4; awk -v n="$refusals" 'BEGIN { for (i = 0; i < n; i++) print 4 }'
       tail -n +3 "$transcripts/race1_refusal.in"; } >"$work/input"
-    awk -v n="$refusals" 'NR <= 20 { print; next }
-      NR <= 30 { block = block $0 "\n"; if (NR == 30) for (i = 0; i < n; i++) printf "%s", block; next }
-      { print }' "$transcripts/race1_refusal.out" >"$work/expected"
-    python3 "$here/nonblocking_pipe.py" stdout -- "$game" <"$work/input" \
-      >"$work/transcript" || fail "the game ended with status $?"
+    read_points "$transcripts/race1_refusal.in" "$game" >"$work/refusal-points"
+    { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
+    refusal=$transcripts/race1_refusal.out
+    block=$(tail -c "+$((shop + 1))" "$refusal" | head -c "$((refused - shop))"; printf x)
+    block=${block%x}
+    { head -c "$shop" "$refusal"
+      for ((i = 0; i < refusals; i++)); do printf '%s' "$block"; done
+      tail -c "+$((refused + 1))" "$refusal"; } >"$work/expected"
+    on_pipes --nonblocking stdout --stdin "$work/input"
+    expect_ended "exit 0"
     expect_transcript "$work/expected" "output read slowly"
     ;;
 
   file-size-limit)
-    spread_replies >"$work/input"
+    spread_replies "$transcripts/won_level1.in" >"$work/input"
     status=0
     { bash -c 'ulimit -f 1; exec "$0"' "$game" >"$work/transcript" 2>"$work/stderr" ||
         status=$?
@@ -158,20 +158,8 @@ case $case_name in
     ;;
 
   hangup-while-waiting)
-    mkfifo "$work/in"
-    "$game" <"$work/in" >"$work/transcript" &
-    pid=$!
-    exec 3>"$work/in"
-    for _ in $(seq 600); do
-      grep -q '^ 4\.Trudny$' "$work/transcript" && break
-      sleep 0.05
-    done
-    kill -HUP "$pid"
-    printf '%s\n' "$replies" >&3
-    exec 3>&-
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" = 0 ] || fail "the game ended with status $status"
+    on_pipes wait signal:HUP "send:$replies\n"
+    expect_ended "exit 0"
     expect_transcript "$golden" "after SIGHUP"
     ;;
 

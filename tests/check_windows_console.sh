@@ -3,8 +3,9 @@
 # does: under Wine in a pseudo-terminal, the game is the only process on a
 # real console (Wine's conhost), and typed keys reach it through that
 # console's line input.
-#   check_windows_console.sh [--launcher CMD] CASE GAME TRANSCRIPTS_DIR
-# CASE is one of:
+#   check_windows_console.sh --launcher CMD --wine CASE GAME TRANSCRIPTS_DIR
+#   check_windows_console.sh --list
+# The cases:
 #   typed-game    every reply typed with Enter: the whole transcript shows,
 #                 then the line asking for Enter; the game waits for it and
 #                 ends with status 0
@@ -28,42 +29,30 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-options=("$@")
+[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
 parse_game_options 3 "$@"
-[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--launcher CMD] CASE GAME TRANSCRIPTS_DIR" >&2; exit 2; }
+[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 --launcher CMD --wine CASE GAME TRANSCRIPTS_DIR" >&2; exit 2; }
 case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
-# The cases run side by side: one install at a time.
-flock "${TMPDIR:-/tmp}/racing-manager-need-packages.lock" \
-  "$here/../tools/need-packages" python3
-# The interpreter that package installs, whatever else is on PATH.
-python=/usr/bin/python3
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_check "$@"
 
 # The game's own text for it, written out here as the player reads it.
 pause_line='Nacisnij Enter, aby zakonczyc.'
 
-fail() {
-  echo "FAIL ($case_name): $*"
-  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
-  exit 1
-}
-
-# Plays the game at the console, taking the steps given; the screen goes to
-# $work/screen. Options of console_session.py's play come first.
+# Plays the game at the console, taking the harness's steps; the screen goes
+# to $work/screen. Options of the harness's play come first.
 play() {  # [OPTION...] STEP... -- [ARGUMENT...]
   local session=()
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
-  "$python" "$here/console_session.py" play --screen "$work/screen" \
+  python3 "$here/harness.py" play --over pty --wine --output "$work/screen" \
     "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
   # Wine's cmd, started along with many other Wine processes, now and then
   # fails to start any program at all, the game's fault in no way: once more.
   if [ "$1" = cmd ] && grep -q 'Application could not be started' "$work/screen"; then
     echo "cmd could not start the game; once more"
-    "$python" "$here/console_session.py" play --screen "$work/screen" \
+    python3 "$here/harness.py" play --over pty --wine --output "$work/screen" \
       "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
   fi
   cat "$work/session"
@@ -76,67 +65,67 @@ expect_screen() {  # NAME|EXPECTED [--then TEXT | --never TEXT]...
   local expected=$1
   shift
   [ -f "$expected" ] || expected=$transcripts/$expected.out
-  "$python" "$here/console_session.py" compare "$work/screen" \
+  python3 "$here/harness.py" compare "$work/screen" \
     "$expected" "$@" || fail "the screen differs from $expected"
 }
 
-# The replies of transcript NAME, each as keys and Enter.
+# The replies of transcript NAME, each typed with Enter once the game waits.
 typed_replies() {  # NAME
   local reply
-  while read -r reply; do printf 'type=%s\\r\n' "$reply"; done <"$transcripts/$1.in"
+  while read -r reply; do printf 'wait\nsend:%s\\r\n' "$reply"; done <"$transcripts/$1.in"
 }
 
 # green: the whole window turns bright white on green before the first
 # line, which is written so too; plain: nothing is ever painted on green.
 expect_colours() {  # green|plain
-  "$python" "$here/console_session.py" colours "$work/screen" \
+  python3 "$here/harness.py" colours "$work/screen" \
     'Menedzer kierowcy' "$1" || fail "the console's colours are wrong"
 }
 
 case $case_name in
   typed-game)
     mapfile -t steps < <(typed_replies won_level1)
-    play "${steps[@]}" "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    play "${steps[@]}" "see:$pause_line" stays:1 wait 'send:\r' exits:0 -- "$game"
     expect_screen won_level1 --then "$pause_line"
     ;;
   typed-ahead)
     mapfile -t steps < <(typed_replies won_level1)
     # The last reply is "1": typed as "1 9", then Enter twice at once, the
     # second long before the line asking for it is written.
-    [ "${steps[-1]}" = 'type=1\r' ] || fail "won_level1.in no longer ends in the reply 1"
-    steps[-1]='type=1 9\r\r'
-    play "${steps[@]}" "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    [ "${steps[-1]}" = 'send:1\r' ] || fail "won_level1.in no longer ends in the reply 1"
+    steps[-1]='send:1 9\r\r'
+    play "${steps[@]}" "see:$pause_line" stays:1 wait 'send:\r' exits:0 -- "$game"
     expect_screen won_level1 --then "$pause_line"
     ;;
   ctrl-z-at-end)
     mapfile -t steps < <(typed_replies won_level1)
-    play "${steps[@]}" "see=$pause_line" stays=1 'type=ab\x1a\r' exits=0 -- "$game"
+    play "${steps[@]}" "see:$pause_line" stays:1 wait 'send:ab\x1a\r' exits:0 -- "$game"
     expect_screen won_level1 --then "$pause_line"
     ;;
   mistyped-reply)
     # "2." reads as 2 and then fails at the point: unreadable_input's game.
-    play 'type=3\r' 'type=2.\r' "see=$pause_line" stays=1 'type=\r' exits=0 -- "$game"
+    play wait 'send:3\r' wait 'send:2.\r' "see:$pause_line" stays:1 wait 'send:\r' exits:0 -- "$game"
     expect_screen unreadable_input --then "$pause_line"
     ;;
   ctrl-z)
-    play 'type=1\r' 'type=2\r' 'type=\x1a\r' exits=0 -- "$game"
+    play wait 'send:1\r' wait 'send:2\r' wait 'send:\x1a\r' exits:0 -- "$game"
     expect_screen input_ends_at_prompt --never "$pause_line"
     ;;
   stdin-file)
-    play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    play --stdin "$transcripts/won_level1.in" exits:0 -- "$game"
     expect_screen won_level1 --never "$pause_line"
     ;;
   from-cmd)
     mapfile -t steps < <(typed_replies won_level1)
     # Wine's drive Z: is the root of the file system.
     windows_game="Z:$(realpath "$game" | tr / '\\')"
-    play "${steps[@]}" exits=0 -- cmd /c "$windows_game"
+    play "${steps[@]}" exits:0 -- cmd /c "$windows_game"
     expect_screen won_level1 --never "$pause_line"
     ;;
   colours)
     # Wine logs every process it starts.
     WINEDEBUG=+process play --stdin "$transcripts/won_level1.in" \
-      --stderr "$work/process.log" exits=0 -- "$game"
+      --stderr "$work/process.log" exits:0 -- "$game"
     expect_screen won_level1
     expect_colours green
     # The console host starts with every console; logged, it also shows
@@ -151,17 +140,17 @@ case $case_name in
     fi
     ;;
   no-color)
-    NO_COLOR=1 play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    NO_COLOR=1 play --stdin "$transcripts/won_level1.in" exits:0 -- "$game"
     expect_screen won_level1
     expect_colours plain
     ;;
   empty-no-color)
-    NO_COLOR= play --stdin "$transcripts/won_level1.in" exits=0 -- "$game"
+    NO_COLOR= play --stdin "$transcripts/won_level1.in" exits:0 -- "$game"
     expect_screen won_level1
     expect_colours green
     ;;
   help-at-console)
-    play exits=0 -- "$game" --help
+    play exits:0 -- "$game" --help
     printf '%s\n' 'Usage: racing-manager [OPTION]' >"$work/usage"
     expect_screen "$work/usage" --never "$pause_line"
     expect_colours plain

@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-start_package_check "$@"
+start_check "$@"
 build=$1 transcripts=$2 launcher=$3 source=$4
 
 make_packages "$build" "$work"
@@ -30,4 +30,4 @@ expect_licence "$top/LICENSE.txt" "$source/LICENSE"
 
 bash "$here/run_transcript.sh" --crlf --launcher "$launcher" "$top/racing-manager.exe" \
   "$transcripts/won_level1.in" "$transcripts/won_level1.out" || fail "the zipped game played won_level1 wrongly"
-finish_package_check
+exit 0

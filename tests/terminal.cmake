@@ -15,13 +15,11 @@ add_test(NAME terminal.job_control_in_tmux
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 900)
 
-set(stream_conditions interrupt-key quit-key terminate interrupt-ignored
-    hangup-signal hangup
-    stop-key-orphaned nonblocking-stdin nonblocking-stdout file-size-limit
-    hangup-while-waiting)
-if(NOT RACING_SANITIZE)
+racing_script_cases(stream_conditions
+                    ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh)
+if(RACING_SANITIZE)
   # The sanitizers' run-time needs more stack than the game.
-  list(APPEND stream_conditions small-stack)
+  list(REMOVE_ITEM stream_conditions small-stack)
 endif()
 foreach(condition IN LISTS stream_conditions)
   add_test(NAME streams.${condition}

@@ -9,15 +9,15 @@ add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
-set(windows_console_cases typed-game typed-ahead ctrl-z-at-end ctrl-z mistyped-reply
-    stdin-file from-cmd colours no-color empty-no-color help-at-console)
+racing_script_cases(windows_console_cases
+                    ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh)
 foreach(case IN LISTS windows_console_cases)
-  add_test(NAME windows.console.${case}
+  add_test(NAME console.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh
-                   --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} ${case}
+                   --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} --wine ${case}
                    $<TARGET_FILE:racing-manager>
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-  set_tests_properties(windows.console.${case} PROPERTIES TIMEOUT 300
+  set_tests_properties(console.${case} PROPERTIES TIMEOUT 300
                        ${racing_emulated_test_properties})
 endforeach()
 
