@@ -10,20 +10,33 @@
 # every line and nothing extra, and a killed one must end by its signal.
 #   check_job_control.sh GAME TRANSCRIPTS_DIR
 set -euo pipefail
-game=$1 transcripts=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
+. "$here/lib.sh"
+start_check "$@"
+game=$1 transcripts=$2
 socket=$work/tmux.socket
 tmux_() { tmux -S "$socket" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL: $*"
+failure_context() {
   echo "the screen, with each line's background:"
   screen | sed 's/^/  /'
-  printf 'repro: bash %q %q %q\n' "$0" "$game" "$transcripts"
-  exit 1
 }
+
+# The game's lines, as the golden game has them and as the game itself shows
+# where it reads: up to its first read, the level prompt, and the rest.
+golden=$transcripts/won_level1.out
+read_points "$transcripts/won_level1.in" "$game" >"$work/read-points"
+first_read=$(head -n 1 "$work/read-points")
+head -c "$first_read" "$golden" >"$work/prompt"
+prompt_lines=$(wc -l <"$work/prompt")
+# Each as a pattern for a line of the pane, which shows no trailing spaces.
+line_pattern() {  # TEXT
+  printf '^%s$' "$(printf '%s' "$1" | sed 's/ *$//; s/[][\.*^$+?(){}|/]/\\&/g')"
+}
+first_line=$(line_pattern "$(head -n 1 "$golden")")
+last_prompt_line=$(line_pattern "$(tail -n 1 "$work/prompt")")
+replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 
 # The whole pane, history too, each line tagged with its background.
 screen() { tmux_ capture-pane -e -p -S - | python3 "$here/harness.py" backgrounds; }
@@ -74,22 +87,45 @@ wait_for "$prompt"
 finish_in_foreground() {  # WHAT
   tmux_ send-keys fg Enter
   wait_for "^$game\$"
-  tmux_ send-keys "$(tr '\n' ' ' <"$transcripts/won_level1.in")" Enter
+  tmux_ send-keys "$replies" Enter
   wait_for "$prompt"
   screen >"$work/screen"
   local start
-  start=$(cut -f2- "$work/screen" | { grep -nE '^1 2 3' || true; } | tail -n 1 | cut -d: -f1)
+  start=$(cut -f2- "$work/screen" | { grep -nxF -- "${replies% }" || true; } | tail -n 1 | cut -d: -f1)
   [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
   tail -n "+$((start + 1))" "$work/screen" |
-    head -n "$(($(wc -l <"$transcripts/won_level1.out") - 8))" >"$work/continued"
+    head -n "$(($(wc -l <"$golden") - prompt_lines))" >"$work/continued"
   if grep -qvE $'^(green\t|\t)' "$work/continued"; then
     fail "$1: the continued game is not all on green"
   fi
   cut -f2- "$work/continued" >"$work/continued.text"
-  tail -n +9 "$transcripts/won_level1.out" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
+  tail -n "+$((prompt_lines + 1))" "$golden" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
   diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
     fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
   expect_default_from_last "$prompt" "$1: after the game"
+}
+
+# Starts the game as the shell's job, with SUFFIX (" &") after its name,
+# sets `pid` to its process, and waits until it reads its first reply or is
+# stopped for reading it in the background.
+start_game() {  # [SUFFIX]
+  local session stat fields tries
+  tmux_ send-keys "$game${1:-}" Enter
+  # The pane's first process leads the session the game runs in.
+  session=$(tmux_ display-message -p '#{pane_pid}')
+  pid=
+  for ((tries = 0; tries < 600; tries++)); do
+    for stat in /proc/[0-9]*/stat; do
+      # Processes come and go while the list is read.
+      read -r -a fields 2>/dev/null <"$stat" || continue
+      [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
+        pid=${fields[0]}
+    done
+    [ -n "$pid" ] && break
+    sleep 0.05
+  done
+  [ -n "$pid" ] || fail "the game's process never showed in the pane's session"
+  python3 "$here/harness.py" waits "$pid" || fail "the game never waited for its first reply"
 }
 
 new_round() {
@@ -99,12 +135,11 @@ new_round() {
 }
 
 # --- Ctrl-Z at the level prompt, then fg.
-tmux_ send-keys "$game" Enter
-wait_for '^ 4\.Trudny'
+start_game
 tmux_ send-keys C-z
 wait_for "$prompt"
 screen >"$work/screen"
-grep -qE $'^green\tMenedzer kierowcy' "$work/screen" ||
+grep -qE $'^green\t'"${first_line#^}" "$work/screen" ||
   fail "the game's first line is not on green"
 expect_default_from_last 'Stopped' "after Ctrl-Z"
 finish_in_foreground "Ctrl-Z, fg"
@@ -112,8 +147,7 @@ finish_in_foreground "Ctrl-Z, fg"
 # --- Ctrl-Z, then bg: the game runs on in the background until it reads,
 # which stops it again; nothing of the shell's may turn green meanwhile.
 new_round
-tmux_ send-keys "$game" Enter
-wait_for '^ 4\.Trudny'
+start_game
 tmux_ send-keys C-z
 wait_for "$prompt"
 tmux_ send-keys bg Enter
@@ -132,8 +166,7 @@ finish_in_foreground "Ctrl-Z, bg, fg"
 # though the game writes its opening there and stops when it reads; its
 # colours come with `fg`.
 new_round
-tmux_ send-keys "$game &" Enter
-wait_for '^ 4\.Trudny'
+start_game " &"
 tmux_ send-keys Enter
 wait_for "$prompt"
 tmux_ send-keys jobs Enter
@@ -151,7 +184,7 @@ expect_killed() {  # WHAT STATUS
   local got
   got=$(tmux_ capture-pane -p -S - | grep -E '^status [0-9]+$' | tail -n 1)
   [ "$got" = "status $2" ] || fail "$1: $got, expected status $2"
-  expect_default_from_last '^ 4\.Trudny$' "$1" after
+  expect_default_from_last "$last_prompt_line" "$1" after
 }
 
 # The game's state letter (S sleeping, T stopped) and whether it has the
@@ -169,27 +202,9 @@ wait_for_state() {  # PID STATE
   fail "the game never reached the state '$2'; it is '$(game_state "$1")'"
 }
 
-# Starts the game as the shell's job, and sets `pid` to its process.
-start_with_pid() {
-  local session
-  tmux_ send-keys "$game" Enter
-  wait_for '^ 4\.Trudny'
-  # The pane's first process leads the session the game runs in.
-  session=$(tmux_ display-message -p '#{pane_pid}')
-  pid=
-  local stat fields
-  for stat in /proc/[0-9]*/stat; do
-    # Processes come and go while the list is read.
-    read -r -a fields 2>/dev/null <"$stat" || continue
-    [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
-      pid=${fields[0]}
-  done
-  [ -n "$pid" ] || fail "the game's process is not in the pane's session"
-}
-
 for keys in C-c 'C-\' kill; do
   new_round
-  start_with_pid
+  start_game
   case $keys in
     kill) kill -TERM "$pid"; status=143 ;;
     C-c) tmux_ send-keys C-c; status=130 ;;
@@ -204,7 +219,7 @@ done
 # second. The colours stay, so they are put back by hand after each.
 for signal in INT TERM QUIT TSTP; do
   new_round
-  start_with_pid
+  start_game
   tmux_ send-keys C-s
   sleep 0.2
   kill -"$signal" "$pid"
@@ -226,7 +241,7 @@ done
 # two fall around the stop, a game that ends up stopped, or in the
 # background, leaves the shell its own colours.
 new_round
-start_with_pid
+start_game
 for ((delay = 0; delay <= 200; delay++)); do
   python3 -c '
 import os, signal, sys, time
