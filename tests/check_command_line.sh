@@ -7,23 +7,15 @@
 # build in text mode writes it; --launcher runs GAME through CMD.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-options=("$@")
+start_check "$@"
 parse_game_options 3 "$@"
 [ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR" >&2; exit 2; }
 game=${arguments[0]} version=${arguments[1]} transcripts=${arguments[2]}
 run=("${launcher[@]}" "$game")
 eol=$'\n'
 [ "$crlf" = 1 ] && eol=$'\r\n'
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 with_line_ends "$transcripts/won_level1.in" "$work/input"
 with_line_ends "$transcripts/won_level1.out" "$work/game"
-
-fail() {
-  echo "FAIL (racing-manager $arguments): $*"
-  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
-  exit 1
-}
 
 # What a usage error says about ARGUMENT.
 usage_error() {  # ARGUMENT

@@ -6,17 +6,9 @@
 #   check_empty_root.sh [--launcher CMD] GAME TRANSCRIPTS_DIR
 set -u
 . "$(dirname "$0")/lib.sh"
-options=("$@")
+start_check "$@"
 parse_game_options 2 "$@"
 game=${arguments[0]} transcripts=${arguments[1]}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*"
-  printf 'repro: bash %q' "$0"; printf ' %q' "${options[@]}"; echo
-  exit 1
-}
 
 root=$work/root
 mkdir "$root"

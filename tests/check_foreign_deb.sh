@@ -7,11 +7,10 @@
 # Needs root and the Debian mirror; exits 77 (skipped) without either.
 #   check_foreign_deb.sh DEB QEMU TRANSCRIPTS_DIR
 set -uo pipefail
+. "$(dirname "$0")/lib.sh"
 deb=$1 qemu=$2 transcripts=$3
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "repro: bash $0 $*"; exit 1; }
+start_check "$@"
 
 arch=$(dpkg-deb -f "$deb" Architecture)
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
