@@ -44,7 +44,11 @@
   let scrollPending = false;
   let audio = null;
 
+  // Kept twice: in the tab's sessionStorage, and in the history entry's
+  // state, which a reload hands back even where the storage has not yet
+  // taken the last write, as happens to a page opened from a file.
   function saveReplies(replies) {
+    history.replaceState(replies === null ? null : {replies}, '');
     // A browser that keeps nothing loses the game on a reload, no more.
     try {
       if (replies === null) {
@@ -55,12 +59,14 @@
     } catch {}
   }
 
+  const isReplies = (replies) =>
+    Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string');
+
   function savedReplies() {
+    if (isReplies(history.state?.replies)) return history.state.replies;
     try {
       const replies = JSON.parse(sessionStorage.getItem(kSavedReplies));
-      if (Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string')) {
-        return replies;
-      }
+      if (isReplies(replies)) return replies;
     } catch {}
     return [];
   }

@@ -735,6 +735,34 @@ class AccessibilityTest(PageTestCase):
             self.assertTrue(text.isascii() and text.strip(), text)
 
 
+class AxeTest(PageTestCase):
+    """axe-core's WCAG 2.2 A and AA rules and its best practices, from the
+    tests' own npm packages (RACING_AXE names axe.min.js)."""
+    TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice']
+
+    def violations(self):
+        with open(os.environ['RACING_AXE'], encoding='utf-8') as axe:
+            # From the driver, which the page's policy does not bind.
+            self.run_js(axe.read())
+        result = self.driver.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}})
+                .then((result) => done(result), (error) => done({error: String(error)}));
+        ''', self.TAGS)
+        self.assertNotIn('error', result)
+        self.assertGreater(len(result['passes']), 10, 'axe checked next to nothing')
+        return [(v['id'], v['help'], [n['html'][:120] for n in v['nodes']]) for v in result['violations']]
+
+    def test_no_violations_at_the_first_prompt_and_at_the_end(self):
+        self.open_page()
+        self.wait_for_log(first_prompt())
+        self.assertEqual([], self.violations(), 'at the first prompt')
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        self.play_steps(steps)
+        self.wait_until(self.game_over, 'the game did not end')
+        self.assertEqual([], self.violations(), 'at the end')
+
+
 class PageTest(PageTestCase):
     def test_notice_where_the_game_cannot_run(self):
         self.open_page()
