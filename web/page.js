@@ -29,8 +29,9 @@
   const encoder = new TextEncoder();
 
   // What the player has sent and the game has not read yet, oldest first:
-  // {text, bytes, item, begun}, text null for an end of input, item its
-  // line in the queue.
+  // {text, bytes, begun}, text null for an end of input, bytes what the
+  // game has still to read of it, made when it begins to: a paste may send
+  // thousands that the game never reads.
   let sent = [];
   // The replies the game has begun to read, as sent.
   let read = [];
@@ -41,7 +42,7 @@
   let decoder = null;
   // The log's last line while the game has not ended it yet.
   let openLine = null;
-  let scrollPending = false;
+  let framePending = false;
   let audio = null;
 
   // Kept twice: in the tab's sessionStorage, and in the history entry's
@@ -85,21 +86,29 @@
     tone.stop(audio.currentTime + kBeepSeconds);
   }
 
-  // The latest line in view, once a frame however many lines come.
-  function scrollToEnd() {
-    if (scrollPending) return;
-    scrollPending = true;
+  // Once a frame, however many lines come: the replies not yet read shown
+  // below the log, and the latest line in view.
+  function showLatest() {
+    if (framePending) return;
+    framePending = true;
     requestAnimationFrame(() => {
-      scrollPending = false;
+      framePending = false;
+      const waiting = sent.filter((reply) => !reply.begun && reply.text !== null);
+      queue.replaceChildren(...waiting.map((reply) => {
+        const item = document.createElement('li');
+        item.textContent = echoOf(reply.text.replace(/\n$/, ''));
+        return item;
+      }));
+      queue.hidden = waiting.length === 0;
       window.scrollTo(0, document.documentElement.scrollHeight);
     });
   }
 
-  function addLine(text, parent) {
-    const line = document.createElement(parent === queue ? 'li' : 'div');
+  function addLine(text) {
+    const line = document.createElement('div');
     line.textContent = text;
-    parent.append(line);
-    scrollToEnd();
+    log.append(line);
+    showLatest();
     return line;
   }
 
@@ -108,13 +117,8 @@
     text.replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
   function send(text) {
-    const reply = {text, bytes: text === null ? null : encoder.encode(text), item: null, begun: false};
-    // An end of input shows nothing, as at a console.
-    if (text !== null && waitingRead === null && !replaying) {
-      reply.item = addLine(echoOf(text.replace(/\n$/, '')), queue);
-      queue.hidden = false;
-    }
-    sent.push(reply);
+    sent.push({text, bytes: null, begun: false});
+    showLatest();
     if (waitingRead !== null) {
       const take = waitingRead;
       waitingRead = null;
@@ -125,13 +129,9 @@
   // The reply the game begins to read goes into the log below the prompt
   // that asked for it, and is kept for a reload.
   function begin(reply) {
-    if (reply.item !== null) {
-      reply.item.remove();
-      queue.hidden = queue.childElementCount === 0;
-    }
     if (reply.text !== null) {
       openLine = null;
-      addLine(echoOf(reply.text.replace(/\n$/, '')), log);
+      addLine(echoOf(reply.text.replace(/\n$/, '')));
     }
     read.push(reply.text);
     saveReplies(read);
@@ -145,6 +145,7 @@
         const first = sent[0];
         if (!first.begun) {
           first.begun = true;
+          if (first.text !== null) first.bytes = encoder.encode(first.text);
           begin(first);
         }
         if (first.bytes === null || first.bytes.length <= size) {
@@ -177,7 +178,7 @@
       if (openLine !== null) {
         openLine.textContent += text;
       } else if (text !== '' || (ended && part === '')) {
-        openLine = addLine(text, log);
+        openLine = addLine(text);
       }
       if (ended) openLine = null;
     });
@@ -186,13 +187,11 @@
   function endGame() {
     field.disabled = true;
     sent = [];
-    queue.replaceChildren();
-    queue.hidden = true;
     waitingRead = null;
     saveReplies(null);
     // Not focused: an Enter meant for the last prompt must not start a game.
     newGameButton.hidden = false;
-    scrollToEnd();
+    showLatest();
   }
 
   function startGame(replies) {
@@ -263,5 +262,7 @@
     startGame([]);
   });
 
-  startGame(savedReplies());
+  // In a task of its own, after the script's: two short tasks keep the
+  // page answering on a slow phone where one long one would not.
+  setTimeout(() => startGame(savedReplies()), 0);
 })();

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Lighthouse in its mobile mode on the page, served over HTTP on the
-loopback as a static host would: accessibility, best practices and
-performance must each score 100.
+loopback as a static host would.
 
-    lighthouse.py PAGE LIGHTHOUSE
+    lighthouse.py PAGE LIGHTHOUSE [--performance]
+
+Accessibility and best practices must each score 100. Performance, which
+is timed, is reported, and judged only with --performance, as the
+benchmark does: a test never asserts on time.
 """
 import http.server
 import json
@@ -20,6 +23,7 @@ CATEGORIES = ('accessibility', 'best-practices', 'performance')
 
 def main():
     page, lighthouse = sys.argv[1:3]
+    judged = CATEGORIES if '--performance' in sys.argv[3:] else CATEGORIES[:2]
     folder = os.path.dirname(os.path.abspath(page))
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -49,11 +53,13 @@ def main():
         print(f'{name}: {round(category["score"] * 100)}')
         if category['score'] == 1:
             continue
-        status = 1
+        failed = name in judged
+        status |= failed
         for reference in category['auditRefs']:
             audit = result['audits'][reference['id']]
             if reference['weight'] > 0 and audit['score'] is not None and audit['score'] < 1:
-                print(f'  FAIL {audit["id"]}: {audit["title"]} {audit.get("displayValue", "")}')
+                print(f'  {"FAIL" if failed else "below 100"} {audit["id"]}: {audit["title"]}'
+                      f' {audit.get("displayValue", "")}')
     if status:
         print('repro: ' + ' '.join(command[:2]) + ' --view  (with the page served from ' + folder + ')')
     return status

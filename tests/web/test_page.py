@@ -186,6 +186,24 @@ AudioScheduledSourceNode.prototype.start = function (...rest) {
 '''
 
 
+# Wraps the game's module as the page makes it, so that each read the game
+# makes waits until the test calls the next of window.heldReads.
+HOLD_READS = '''
+window.heldReads = [];
+Object.defineProperty(window, 'createRacingManager', {
+  configurable: true,
+  set(create) {
+    Object.defineProperty(window, 'createRacingManager', {
+      configurable: true,
+      writable: true,
+      value: (options) => create({...options, readInput: (size) => new Promise(
+          (resolve) => window.heldReads.push(() => resolve(options.readInput(size))))}),
+    });
+  },
+});
+'''
+
+
 class PageTestCase(unittest.TestCase):
     """One Chromium per class; each test opens the page afresh."""
     WINDOW = DESKTOP
@@ -211,14 +229,28 @@ class PageTestCase(unittest.TestCase):
     def run_js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
 
-    def open_page(self):
-        """A new game: the tab's saved replies from a test before are gone."""
-        forget = self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')
+    def open_page(self, hold_reads=False):
+        """A new game: the tab's saved replies from a test before are gone.
+        With HOLD_READS each of the game's reads waits for the test."""
+        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
+        if hold_reads:
+            scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
+            # From another page, or the browser would count it a reload.
+            self.driver.get('about:blank')
             self.driver.get('file://' + os.path.abspath(PAGE))
         finally:
-            self.cdp('Page.removeScriptToEvaluateOnNewDocument', **forget)
+            for script in scripts:
+                self.cdp('Page.removeScriptToEvaluateOnNewDocument', **script)
         self.wait_until(self.log, 'the page shows nothing')
+
+    def send_lines(self, *lines):
+        self.run_js("""
+            const field = document.getElementById('reply');
+            for (const line of arguments) {
+              field.value = line;
+              field.form.requestSubmit();
+            }""", *lines)
 
     def log(self):
         return self.run_js("return Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)")
@@ -405,29 +437,19 @@ class RepliesTest(PageTestCase):
         self.wait_for_log(expected)
 
     def test_lines_sent_ahead_wait_in_view_until_read(self):
-        # The game reads one reply a prompt: the rest stay queued in the
-        # order sent, shown below the log, and move into it as they are read.
-        self.open_page()
+        # The game, held at each read, stands for one slower than the
+        # player: the lines sent meanwhile are shown in order below the log,
+        # and each moves into it below the prompt that reads it.
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        self.open_page(hold_reads=True)
         self.wait_for_log(first_prompt())
-        # The level prompt's answer is read at once, the next two only after
-        # the prompts that ask for them.
-        self.open_page()
-        self.wait_for_log(first_prompt())
-        expected, steps, _ = game_plan('won_level1', 'won_level1')
-        self.run_js('''
-            const field = document.getElementById('reply');
-            const send = (line) => { field.value = line; field.form.requestSubmit(); };
-            // Synchronously, within one task: the game has not run in between.
-            window.queuedWhileSending = [];
-            send('1');
-            send('2');
-            window.queuedWhileSending.push(Array.from(document.querySelectorAll('#queue > li'), (li) => li.textContent));
-            send('3');
-            window.queuedWhileSending.push(Array.from(document.querySelectorAll('#queue > li'), (li) => li.textContent));
-        ''')
-        self.assertEqual([['2'], ['2', '3']], self.run_js('return window.queuedWhileSending'))
-        self.wait_for_log(steps[3][0])
-        self.assertEqual([], self.queued())
+        self.send_lines('1', '2', '3')
+        self.wait_until(lambda: self.queued() == ['1', '2', '3'], lambda: f'queued: {self.queued()}')
+        self.assertEqual(first_prompt(), self.log())
+        for read, queued in ((1, ['2', '3']), (2, ['3']), (3, [])):
+            self.run_js('window.heldReads.shift()()')
+            self.wait_for_log(steps[read][0])
+            self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
     def test_ctrl_d(self):
@@ -753,10 +775,16 @@ class AxeTest(PageTestCase):
         self.assertGreater(len(result['passes']), 10, 'axe checked next to nothing')
         return [(v['id'], v['help'], [n['html'][:120] for n in v['nodes']]) for v in result['violations']]
 
-    def test_no_violations_at_the_first_prompt_and_at_the_end(self):
+    def test_no_violations_at_the_first_prompt_with_replies_queued_and_at_the_end(self):
         self.open_page()
         self.wait_for_log(first_prompt())
         self.assertEqual([], self.violations(), 'at the first prompt')
+        self.open_page(hold_reads=True)
+        self.wait_for_log(first_prompt())
+        self.send_lines('1', '2')
+        self.wait_until(lambda: self.queued() == ['1', '2'], 'nothing queued')
+        self.assertEqual([], self.violations(), 'with replies queued')
+        self.open_page()
         _, steps, _ = game_plan('won_level1', 'won_level1')
         self.play_steps(steps)
         self.wait_until(self.game_over, 'the game did not end')
