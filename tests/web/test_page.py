@@ -9,6 +9,7 @@ the golden files alone: the game reads a reply after each line that ends a
 menu, and a model of the console's reply rules says which typed lines each
 read takes, so the echo of each line is expected where the game read it.
 """
+import contextlib
 import http.server
 import io
 import os
@@ -173,6 +174,28 @@ def first_prompt(name='won_level1'):
     """The golden log up to its first menu."""
     lines = golden_lines(name)
     return lines[:min(read_points(lines)) + 1]
+
+
+@contextlib.contextmanager
+def static_host():
+    """The page's folder served over HTTP on the loopback; yields the
+    page's address."""
+    folder = os.path.dirname(os.path.abspath(PAGE))
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **options):
+            super().__init__(*arguments, directory=folder, **options)
+
+        def log_message(self, *arguments):
+            pass
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        yield 'http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE))
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 # Counts the page's beeps: each one starts an oscillator.
@@ -534,6 +557,31 @@ class GameOverTest(PageTestCase):
         self.wait_for_log(first_prompt())
         self.assertFalse(self.game_over())
 
+    def test_the_game_comes_back_by_either_of_its_copies(self):
+        # The tab's storage alone, when the page is opened anew in the tab;
+        # the history entry's alone, when the storage refuses every write.
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        refuse = 'Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); };'
+        with static_host() as url:
+            for why, script, again in (
+                    ('opened anew', None, lambda: (self.driver.get('about:blank'), self.driver.get(url))),
+                    ('storage refused', refuse, self.driver.refresh)):
+                with self.subTest(why):
+                    added = script and self.cdp('Page.addScriptToEvaluateOnNewDocument', source=script)
+                    try:
+                        self.driver.get('about:blank')
+                        self.driver.get(url)
+                        self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
+                        self.driver.refresh()
+                        self.wait_for_log(first_prompt())
+                        self.play_steps(steps[:2])
+                        self.wait_for_log(steps[2][0])
+                        again()
+                        self.wait_for_log(steps[2][0])
+                    finally:
+                        if added:
+                            self.cdp('Page.removeScriptToEvaluateOnNewDocument', **added)
+
     def test_new_game_forgets_the_last_one(self):
         # A game ended by "Nowa gra" mid-way is not what a reload brings back.
         _, steps, _ = game_plan('won_level1', 'won_level1')
@@ -835,25 +883,11 @@ class PageTest(PageTestCase):
                      downloadThroughput=-1, uploadThroughput=-1)
 
     def test_plays_served_from_a_static_host(self):
-        folder = os.path.dirname(os.path.abspath(PAGE))
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def __init__(self, *arguments, **options):
-                super().__init__(*arguments, directory=folder, **options)
-
-            def log_message(self, *arguments):
-                pass
-
-        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            self.driver.get('http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE)))
+        with static_host() as url:
+            self.driver.get(url)
             self.wait_for_log(first_prompt())
             self.type_line(Typed('1', '\n'))
             self.wait_for_log(game_plan('won_level1', 'won_level1')[1][1][0])
-        finally:
-            server.shutdown()
-            server.server_close()
 
     def test_policy_names_the_page_by_hash_and_blocks_the_rest(self):
         self.open_page()
