@@ -96,7 +96,7 @@
       const waiting = sent.filter((reply) => !reply.begun && reply.text !== null);
       queue.replaceChildren(...waiting.map((reply) => {
         const item = document.createElement('li');
-        item.textContent = echoOf(reply.text.replace(/\n$/, ''));
+        item.textContent = echoOf(reply.text);
         return item;
       }));
       queue.hidden = waiting.length === 0;
@@ -112,9 +112,12 @@
     return line;
   }
 
-  // A reply as a console echoes it: a control character as ^X.
+  // A reply as a console echoes it: without its line end, and a control
+  // character as ^X.
   const echoOf = (text) =>
-    text.replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
+    text
+      .replace(/\n$/, '')
+      .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
   function send(text) {
     sent.push({text, bytes: null, begun: false});
@@ -131,7 +134,7 @@
   function begin(reply) {
     if (reply.text !== null) {
       openLine = null;
-      addLine(echoOf(reply.text.replace(/\n$/, '')));
+      addLine(echoOf(reply.text));
     }
     read.push(reply.text);
     saveReplies(read);
