@@ -5,8 +5,9 @@ option(RACING_WEB_FLOOR "Also make the benchmarks' floor page" OFF)
 
 # What the page's module needs and nothing more: only the console's read
 # waits, so Asyncify instruments only what leads to it; no file system, no
-# eval; the module compiled from the bytes inside the page, since fetching
-# them, even from a data: URL, is a request the page's policy forbids.
+# eval; the small allocator, for a game that allocates next to nothing;
+# the module compiled from the bytes inside the page, since fetching them,
+# even from a data: URL, is a request the page's policy forbids.
 set(racing_web_link_options
     -Oz
     -sENVIRONMENT=web
@@ -16,6 +17,7 @@ set(racing_web_link_options
     -sASYNCIFY
     -sWASM_ASYNC_COMPILATION=0
     -sFILESYSTEM=0
+    -sMALLOC=emmalloc
     -sDYNAMIC_EXECUTION=0
     -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
     -sEXIT_RUNTIME=0)
