@@ -1,4 +1,4 @@
-// The floor under the browser page: the same terminal and streams, and a
+// The floor under the browser page: the same page and streams, and a
 // program that writes the game's first screen, line by line, and ends. It
 // does the game's writing and none of its thinking, so whatever the game's
 // page takes beyond this page, in size or in time to its first prompt, is

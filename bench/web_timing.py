@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """Times two pages in headless Chromium, in alternation: from the start of
-the navigation to the moment the terminal's screen first shows TEXT.
+the navigation to the moment the page's log first holds TEXT.
 
     web_timing.py RUNS PAGE TEXT FLOOR_PAGE FLOOR_TEXT
 
 Prints a_ms=... b_ms=... ratio=... (a is PAGE, b the floor): means with the
-fastest and slowest tenth left out. The terminal draws once per frame, so a
-single time is off by up to a frame, by where the load fell in it; the mean
-of many loads evens that out where a median would keep a whole frame.
+fastest and slowest tenth left out, which even out where each load fell
+in the browser's frames.
 """
 import os
 import statistics
@@ -18,13 +17,13 @@ from selenium.webdriver.support.ui import WebDriverWait
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, 'tests', 'web'))
 from chromium import start_chromium  # noqa: E402
 
-# Set before the page's own scripts run: notes when the text is first on
-# the screen, as the terminal draws it.
+# Set before the page's own scripts run: notes when the text is first in
+# the page's log.
 WATCH = '''
 const watched = %s;
 const observer = new MutationObserver(() => {
-  const rows = document.querySelector('.xterm-rows');
-  if (rows && rows.textContent.includes(watched)) {
+  const log = document.getElementById('log');
+  if (log && log.textContent.includes(watched)) {
     window.shownAt = performance.now();
     observer.disconnect();
   }

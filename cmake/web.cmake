@@ -1,33 +1,13 @@
-# The browser build: racing-manager.html, one page holding the terminal, its
-# styles and the game; its .zip; and its tests in headless Chromium.
+# The browser build: racing-manager.html, one page holding the game, its
+# styles and its glue; its .zip; and its tests in headless Chromium.
 option(RACING_WEB_TESTS "Test the page in headless Chromium" OFF)
 option(RACING_WEB_FLOOR "Also make the benchmarks' floor page" OFF)
 
-# The terminal, as pinned by the lockfile, installed in the build tree so
-# that the source tree stays as it was checked out.
-set(racing_npm_dir ${PROJECT_BINARY_DIR}/npm)
-set(racing_xterm ${racing_npm_dir}/node_modules/@xterm/xterm)
-set(racing_fit ${racing_npm_dir}/node_modules/@xterm/addon-fit)
-find_program(NPM npm REQUIRED)
-add_custom_command(
-  OUTPUT ${racing_xterm}/lib/xterm.js ${racing_fit}/lib/addon-fit.js
-         ${racing_xterm}/css/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_npm_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
-          ${PROJECT_SOURCE_DIR}/web/package-lock.json ${racing_npm_dir}
-  COMMAND ${NPM} ci --prefix ${racing_npm_dir} --ignore-scripts --no-audit
-          --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${racing_xterm}/lib/xterm.js
-          ${racing_fit}/lib/addon-fit.js ${racing_xterm}/css/xterm.css
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json
-          ${PROJECT_SOURCE_DIR}/web/package-lock.json
-  COMMENT "Installing the terminal with npm ci"
-  VERBATIM)
-
 # What the page's module needs and nothing more: no file system, no eval;
-# the module compiled from the bytes inside the page, since fetching them,
-# even from a data: URL, is a request the page's policy forbids. How the
-# game waits for the player is the web streams' own (platform/).
+# the small allocator, for a game that allocates next to nothing; the module
+# compiled from the bytes inside the page, since fetching them, even from a
+# data: URL, is a request the page's policy forbids. How the game waits for
+# the player is the web streams' own (platform/).
 set(racing_web_link_options
     -Oz
     -sENVIRONMENT=web
@@ -36,6 +16,7 @@ set(racing_web_link_options
     -sEXPORT_NAME=createRacingManager
     -sWASM_ASYNC_COMPILATION=0
     -sFILESYSTEM=0
+    -sMALLOC=emmalloc
     -sDYNAMIC_EXECUTION=0
     -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
     -sEXIT_RUNTIME=0)
@@ -51,23 +32,17 @@ function(racing_web_page target name)
   set(web ${PROJECT_SOURCE_DIR}/web)
   add_custom_command(
     OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html
-            -DXTERM_CSS=${racing_xterm}/css/xterm.css -DPAGE_CSS=${web}/page.css
-            -DXTERM_JS=${racing_xterm}/lib/xterm.js
-            -DFIT_JS=${racing_fit}/lib/addon-fit.js
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js
-            "-DLICENCES=${racing_xterm}/LICENSE$<SEMICOLON>${racing_fit}/LICENSE"
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
-            ${web}/build-page.cmake ${racing_xterm}/lib/xterm.js
-            ${racing_fit}/lib/addon-fit.js ${racing_xterm}/css/xterm.css
+            ${web}/build-page.cmake
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})
 endfunction()
 
 racing_web_page(racing-manager racing-manager)
-
 
 if(RACING_WEB_TESTS)
   enable_testing()

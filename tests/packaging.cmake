@@ -12,11 +12,11 @@ if(NOT WIN32)
   add_test(NAME package.deb
            COMMAND bash ${package_script} deb ${deb_build} ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-  add_test(NAME package.deb_lintian
+  add_test(NAME lintian.deb
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_lintian.sh
                    ${deb_build}/packages)
   set_tests_properties(package.deb_make PROPERTIES FIXTURES_SETUP deb TIMEOUT 600)
-  set_tests_properties(package.deb package.deb_lintian
+  set_tests_properties(package.deb lintian.deb
                        PROPERTIES FIXTURES_REQUIRED deb)
-  set_tests_properties(package.deb_lintian PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(lintian.deb PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -9,11 +9,11 @@ add_test(NAME command_line.answers_without_a_game
                  $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 
-add_test(NAME terminal.job_control_in_tmux
+add_test(NAME job_control.in_tmux
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
                  $<TARGET_FILE:racing-manager>
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-set_tests_properties(terminal.job_control_in_tmux PROPERTIES TIMEOUT 900)
+set_tests_properties(job_control.in_tmux PROPERTIES TIMEOUT 900)
 
 racing_script_cases(stream_conditions
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh)

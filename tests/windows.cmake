@@ -5,7 +5,7 @@ if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
   return()
 endif()
 
-add_test(NAME windows.imports_only_system_dlls_and_starts_no_program
+add_test(NAME imports.only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
@@ -21,10 +21,10 @@ foreach(case IN LISTS windows_console_cases)
                        ${racing_emulated_test_properties})
 endforeach()
 
-add_test(NAME windows.command_line_answers_without_a_game
+add_test(NAME command_line.answers_without_a_game
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
                  --crlf --launcher ${CMAKE_CROSSCOMPILING_EMULATOR}
                  $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-set_tests_properties(windows.command_line_answers_without_a_game
+set_tests_properties(command_line.answers_without_a_game
                      PROPERTIES ${racing_emulated_test_properties})

@@ -1,15 +1,14 @@
-# Makes one self-contained page: the template with the terminal, its fit
-# addon, the styles, the game's module and the page's glue written into it.
-#   cmake -DTEMPLATE=... -DXTERM_CSS=... -DPAGE_CSS=... -DXTERM_JS=...
-#         -DFIT_JS=... -DGAME_JS=... -DPAGE_JS=... -DLICENCES=a;b
+# Makes one self-contained page: the template with the styles and one
+# script, the game's module and the page's glue, written into it, and the
+# page's policy naming each by its hash.
+#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=...
 #         -DOUTPUT=... -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${TEMPLATE}" page)
 
-# A file goes in whole, but for its pointer to a source map, which would only
-# send the browser's tools looking for a second file.
-function(inline marker path)
+# Reads PATH, fails where its text would end its element early.
+function(read_inlined path out)
   file(READ "${path}" text)
   string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "" text "${text}")
   string(TOLOWER "${text}" lower)
@@ -19,33 +18,66 @@ function(inline marker path)
       message(FATAL_ERROR "${path} holds ${closing}, which would end its element early")
     endif()
   endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Our own files go in without their comments and indentation, which only
+# the source needs: whole-line comments alone, so no string is touched.
+function(without_comments text out)
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
+  string(REGEX REPLACE "\n[ ]*//[^\n]*" "\n" text "\n${text}")
+  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(STRIP "${text}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A policy's 'sha256-...' source for TEXT: its digest in base64.
+function(csp_hash text out)
+  string(SHA256 hex "${text}")
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  set(encoded "")
+  # Ten groups of three bytes make four characters each; the last two
+  # bytes make three and a pad.
+  foreach(start RANGE 0 60 6)
+    if(start LESS 60)
+      string(SUBSTRING "${hex}" ${start} 6 group)
+      math(EXPR bits "0x${group}")
+      set(shifts 18 12 6 0)
+    else()
+      string(SUBSTRING "${hex}" 60 4 group)
+      math(EXPR bits "0x${group} << 2")
+      set(shifts 12 6 0)
+    endif()
+    foreach(shift IN LISTS shifts)
+      math(EXPR index "(${bits} >> ${shift}) & 63")
+      string(SUBSTRING "${alphabet}" ${index} 1 character)
+      string(APPEND encoded "${character}")
+    endforeach()
+  endforeach()
+  set(${out} "'sha256-${encoded}='" PARENT_SCOPE)
+endfunction()
+
+read_inlined("${PAGE_CSS}" style)
+without_comments("${style}" style)
+read_inlined("${GAME_JS}" game)
+read_inlined("${PAGE_JS}" glue)
+without_comments("${glue}" glue)
+string(STRIP "${game}" game)
+set(script "${game}\n${glue}")
+
+csp_hash("${script}" script_hash)
+csp_hash("${style}" style_hash)
+foreach(marker SCRIPT_HASH STYLE_HASH STYLE SCRIPT)
   string(FIND "${page}" "@${marker}@" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} has no @${marker}@")
   endif()
-  string(REPLACE "@${marker}@" "${text}" page "${page}")
-  set(page "${page}" PARENT_SCOPE)
-endfunction()
-
-# The terminal's licence asks for its notice in every copy.
-set(licences "")
-foreach(licence IN LISTS LICENCES)
-  file(READ "${licence}" text)
-  string(FIND "${text}" "--" found)
-  if(NOT found EQUAL -1)
-    message(FATAL_ERROR "${licence} holds --, which would end the comment")
-  endif()
-  string(APPEND licences "${text}\n")
 endforeach()
-string(STRIP "${licences}" licences)
-string(REPLACE "@LICENCES@" "xterm.js and its fit addon are inside this page, under this licence:\n\n${licences}" page "${page}")
-
-inline(XTERM_CSS "${XTERM_CSS}")
-inline(PAGE_CSS "${PAGE_CSS}")
-inline(XTERM_JS "${XTERM_JS}")
-inline(FIT_JS "${FIT_JS}")
-inline(GAME_JS "${GAME_JS}")
-inline(PAGE_JS "${PAGE_JS}")
+string(REPLACE "@SCRIPT_HASH@" "${script_hash}" page "${page}")
+string(REPLACE "@STYLE_HASH@" "${style_hash}" page "${page}")
+string(REPLACE "@STYLE@" "${style}" page "${page}")
+string(REPLACE "@SCRIPT@" "${script}" page "${page}")
 
 file(WRITE "${OUTPUT}.part" "${page}")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -1,56 +1,80 @@
-// The page around the game: a terminal, the line discipline a console gives
-// a program (echo, Backspace, Enter, Ctrl-D), the bell, and a new game once
-// one is over. Each game is a fresh instance of the module, as each run of
-// the program is a fresh process.
-'use strict';
-
+// The page around the game: its lines as text in the document, one field
+// for the replies, the bell, a game that survives a reload, and a new game
+// once one is over. Each game is a fresh instance of the module, as each
+// run of the program is a fresh process.
 (() => {
-  // Without WebAssembly the notice that says so stays on the page.
-  if (typeof WebAssembly !== 'object') return;
+  'use strict';
 
-  const kGreen = '#008000';
-  const kWhite = '#ffffff';
-  const kTabWidth = 8;
+  const notice = document.getElementById('notice');
+  // Without WebAssembly, the line that says so, as without JavaScript.
+  if (typeof WebAssembly !== 'object') {
+    const line = document.createElement('p');
+    line.id = 'notice';
+    line.textContent = notice.textContent;
+    notice.replaceWith(line);
+    return;
+  }
+
   const kBeepHertz = 880;
   const kBeepSeconds = 0.12;
   const kBeepVolume = 0.2;
+  // The replies this tab's game has read, to play it again after a reload.
+  const kSavedReplies = 'racing-manager.replies';
 
-  const terminal = new Terminal({
-    fontFamily: 'monospace',
-    fontSize: 16,
-    // Any SGR colours a game writes look as the POSIX build's do on a
-    // terminal: its green and its bright white are the page's own.
-    theme: {
-      foreground: kWhite,
-      background: kGreen,
-      cursor: kWhite,
-      cursorAccent: kGreen,
-      green: kGreen,
-      brightWhite: kWhite,
-    },
-    convertEol: true,
-    screenReaderMode: true,
-    scrollback: 10000,
-  });
-  const fit = new FitAddon.FitAddon();
-  terminal.loadAddon(fit);
-
-  const encoder = new TextEncoder();
+  const log = document.getElementById('log');
+  const queue = document.getElementById('queue');
+  const form = document.getElementById('reply-form');
+  const field = document.getElementById('reply');
   const newGameButton = document.getElementById('new-game');
+  const encoder = new TextEncoder();
 
-  // What the player has sent and the game has not read yet: byte strings,
-  // and null for an end of input (Ctrl-D on an empty line).
+  // What the player has sent and the game has not read yet, oldest first:
+  // {text, bytes, begun}, text null for an end of input, bytes what the
+  // game has still to read of it, made when it begins to: a paste may send
+  // thousands that the game never reads.
   let sent = [];
-  // The line being typed, one entry per character.
-  let line = [];
-  // The game's read, while it waits for the player.
+  // The replies the game has begun to read, as sent.
+  let read = [];
+  // While replies from before a reload play the game again, up to its
+  // first wait for the player.
+  let replaying = false;
   let waitingRead = null;
-  let accepting = false;
+  let decoder = null;
+  // The log's last line while the game has not ended it yet.
+  let openLine = null;
+  let framePending = false;
   let audio = null;
+
+  // Kept twice: in the tab's sessionStorage, and in the history entry's
+  // state, which a reload hands back even where the storage has not yet
+  // taken the last write, as happens to a page opened from a file.
+  function saveReplies(replies) {
+    history.replaceState(replies === null ? null : {replies}, '');
+    // A browser that keeps nothing loses the game on a reload, no more.
+    try {
+      if (replies === null) {
+        sessionStorage.removeItem(kSavedReplies);
+      } else {
+        sessionStorage.setItem(kSavedReplies, JSON.stringify(replies));
+      }
+    } catch {}
+  }
+
+  const isReplies = (replies) =>
+    Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string');
+
+  function savedReplies() {
+    if (isReplies(history.state?.replies)) return history.state.replies;
+    try {
+      const replies = JSON.parse(sessionStorage.getItem(kSavedReplies));
+      if (isReplies(replies)) return replies;
+    } catch {}
+    return [];
+  }
 
   function beep() {
     // A browser without Web Audio plays on in silence.
-    if (typeof AudioContext !== 'function') return;
+    if (replaying || typeof AudioContext !== 'function') return;
     audio ??= new AudioContext();
     if (audio.state === 'suspended') audio.resume();
     const tone = audio.createOscillator();
@@ -62,156 +86,186 @@
     tone.stop(audio.currentTime + kBeepSeconds);
   }
 
-  // How wide a character echoes at `column`: control characters show as ^X,
-  // as a POSIX terminal echoes them, and a tab reaches the next tab stop.
-  function echoWidth(character, column) {
-    if (character === '\t') return kTabWidth - (column % kTabWidth);
-    return character < ' ' || character === '\x7f' ? 2 : 1;
+  // Once a frame, however many lines come: the replies not yet read shown
+  // below the log, and the latest line in view.
+  function showLatest() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      framePending = false;
+      const waiting = sent.filter((reply) => !reply.begun && reply.text !== null);
+      queue.replaceChildren(...waiting.map((reply) => {
+        const item = document.createElement('li');
+        item.textContent = echoOf(reply.text);
+        return item;
+      }));
+      queue.hidden = waiting.length === 0;
+      window.scrollTo(0, document.documentElement.scrollHeight);
+    });
   }
 
-  function echoOf(character, column) {
-    if (character === '\t') return ' '.repeat(echoWidth(character, column));
-    if (character === '\x7f') return '^?';
-    if (character < ' ') return '^' + String.fromCharCode(character.charCodeAt(0) + 64);
-    return character;
+  function addLine(text) {
+    const line = document.createElement('div');
+    line.textContent = text;
+    log.append(line);
+    showLatest();
+    return line;
   }
 
-  function widthOf(characters) {
-    let column = 0;
-    for (const character of characters) column += echoWidth(character, column);
-    return column;
-  }
+  // A reply as a console echoes it: without its line end, and a control
+  // character as ^X.
+  const echoOf = (text) =>
+    text
+      .replace(/\n$/, '')
+      .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
-  const lineWidth = () => widthOf(line);
-
-  function send(bytes) {
-    sent.push(bytes);
+  function send(text) {
+    sent.push({text, bytes: null, begun: false});
+    showLatest();
     if (waitingRead !== null) {
-      const read = waitingRead;
+      const take = waitingRead;
       waitingRead = null;
-      read();
+      take();
     }
   }
 
-  function endLine(ending) {
-    terminal.write('\r\n');
-    send(encoder.encode(line.join('') + ending));
-    line = [];
-  }
-
-  function erase() {
-    if (line.length === 0) return;
-    const before = lineWidth();
-    line.pop();
-    const columns = before - lineWidth();
-    terminal.write('\b'.repeat(columns) + ' '.repeat(columns) + '\b'.repeat(columns));
-  }
-
-  function type(character) {
-    const column = lineWidth();
-    line.push(character);
-    terminal.write(echoOf(character, column));
-  }
-
-  // One chunk from the terminal: a key, or a whole paste, whose line ends
-  // the terminal has already made carriage returns.
-  function onData(data) {
-    // Arrows, function keys and the like edit nothing here.
-    if (!accepting || data.startsWith('\x1b')) return;
-    for (const character of data) {
-      switch (character) {
-        case '\r':
-        case '\n':
-          endLine('\n');
-          break;
-        case '\x7f':
-        case '\b':
-          erase();
-          break;
-        case '\x04':
-          // As at a POSIX terminal: Ctrl-D sends a typed line as it is, and
-          // on an empty line it ends the input.
-          if (line.length > 0) {
-            endLine('');
-          } else {
-            send(null);
-          }
-          break;
-        default:
-          type(character);
-      }
+  // The reply the game begins to read goes into the log below the prompt
+  // that asked for it, and is kept for a reload.
+  function begin(reply) {
+    if (reply.text !== null) {
+      openLine = null;
+      addLine(echoOf(reply.text));
     }
+    read.push(reply.text);
+    saveReplies(read);
   }
 
-  // The game's read: up to `size` bytes of what the player has sent,
-  // waiting for the next line if there is none; no bytes at the end of
-  // input.
+  // The game's read: up to `size` bytes of the oldest reply, waiting for one
+  // if there is none; no bytes at the end of input.
   function readInput(size) {
     return new Promise((resolve) => {
       const take = () => {
         const first = sent[0];
-        if (first === null || first.length <= size) {
+        if (!first.begun) {
+          first.begun = true;
+          if (first.text !== null) first.bytes = encoder.encode(first.text);
+          begin(first);
+        }
+        if (first.bytes === null || first.bytes.length <= size) {
           sent.shift();
-          resolve(first ?? new Uint8Array(0));
+          resolve(first.bytes ?? new Uint8Array(0));
         } else {
-          sent[0] = first.subarray(size);
-          resolve(first.subarray(0, size));
+          resolve(first.bytes.subarray(0, size));
+          first.bytes = first.bytes.subarray(size);
         }
       };
       if (sent.length > 0) {
         take();
       } else {
+        replaying = false;
         waitingRead = take;
       }
     });
   }
 
-  // The game's lines go above a line the player has begun to type ahead,
-  // which moves down below them, as a shell's line editor keeps it.
+  // The game's bytes: whole lines, or a long one in parts. The bell rings
+  // and shows nothing; a line that held only bells is no line at all.
   function writeOutput(bytes) {
-    if (line.length === 0) {
-      terminal.write(bytes);
-      return;
-    }
-    // The typed line starts a row of its own and may have wrapped: up to
-    // its first row, then clear from there down. A line that just fills
-    // the last column has not moved the cursor on yet.
-    const rowsAbove = Math.floor((lineWidth() - 1) / terminal.cols);
-    terminal.write((rowsAbove > 0 ? `\x1b[${rowsAbove}A` : '') + '\r\x1b[J');
-    terminal.write(bytes);
-    terminal.write(line.map((character, i) => echoOf(character, widthOf(line.slice(0, i)))).join(''));
+    const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
+    parts.forEach((part, i) => {
+      const text = part.replace(/\x07/g, () => {
+        beep();
+        return '';
+      });
+      const ended = i < parts.length - 1;
+      if (openLine !== null) {
+        openLine.textContent += text;
+      } else if (text !== '' || (ended && part === '')) {
+        openLine = addLine(text);
+      }
+      if (ended) openLine = null;
+    });
   }
 
   function endGame() {
-    accepting = false;
-    // Once the farewell line is on the screen.
-    terminal.write('', () => {
-      newGameButton.hidden = false;
-      newGameButton.focus();
-    });
-  }
-
-  function startGame() {
-    newGameButton.hidden = true;
+    field.disabled = true;
     sent = [];
-    line = [];
     waitingRead = null;
-    accepting = true;
-    terminal.reset();
-    terminal.focus();
-    createRacingManager({
-      readInput,
-      writeOutput,
-      endGame,
-    });
+    saveReplies(null);
+    // Not focused: an Enter meant for the last prompt must not start a game.
+    newGameButton.hidden = false;
+    showLatest();
   }
 
-  document.getElementById('notice').hidden = true;
-  terminal.open(document.getElementById('terminal'));
-  fit.fit();
-  window.addEventListener('resize', () => fit.fit());
-  terminal.onData(onData);
-  terminal.onBell(beep);
-  newGameButton.addEventListener('click', startGame);
-  startGame();
+  function startGame(replies) {
+    newGameButton.hidden = true;
+    log.replaceChildren();
+    queue.replaceChildren();
+    queue.hidden = true;
+    sent = [];
+    read = [];
+    openLine = null;
+    waitingRead = null;
+    decoder = new TextDecoder();
+    form.hidden = false;
+    field.disabled = false;
+    field.value = '';
+    replaying = replies.length > 0;
+    for (const reply of replies) send(reply);
+    createRacingManager({readInput, writeOutput, endGame});
+    field.focus();
+  }
+
+  // Text with line ends, as a paste or dictation brings it: each line is
+  // sent in turn, the last stays in the field.
+  function insertLines(text) {
+    const before = field.value.slice(0, field.selectionStart ?? field.value.length);
+    const after = field.value.slice(field.selectionEnd ?? field.value.length);
+    const lines = (before + text).split(/\r\n|\r|\n/);
+    const last = lines.pop();
+    for (const line of lines) send(line + '\n');
+    field.value = last + after;
+    field.setSelectionRange(last.length, last.length);
+  }
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    if (field.disabled) return;
+    send(field.value + '\n');
+    field.value = '';
+  });
+
+  field.addEventListener('keydown', (event) => {
+    // Ctrl-D, as at a POSIX terminal: it sends what is typed as it is, and
+    // on an empty field it ends the input.
+    if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
+      event.preventDefault();
+      send(field.value === '' ? null : field.value);
+      field.value = '';
+    }
+  });
+
+  field.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (!/[\r\n]/.test(text)) return;
+    event.preventDefault();
+    insertLines(text);
+  });
+
+  // Other ways text arrives with line ends (dictation, a keyboard's own
+  // insertion), which a one-line field would otherwise join into one.
+  field.addEventListener('beforeinput', (event) => {
+    if (typeof event.data !== 'string' || !/[\r\n]/.test(event.data)) return;
+    event.preventDefault();
+    insertLines(event.data);
+  });
+
+  newGameButton.addEventListener('click', () => {
+    saveReplies(null);
+    startGame([]);
+  });
+
+  // In a task of its own, after the script's: two short tasks keep the
+  // page answering on a slow phone where one long one would not.
+  setTimeout(() => startGame(savedReplies()), 0);
 })();

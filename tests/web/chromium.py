@@ -6,20 +6,27 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+BINARY = '/usr/bin/chromium'
+
+
+def arguments():
+    """Chromium's flags: nothing of its own that would reach for the
+    network, and no sandbox for root, which it refuses; a player's browser
+    keeps it."""
+    flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync']
+    if os.geteuid() == 0:
+        flags.append('--no-sandbox')
+    return flags
+
 
 def start_chromium(window, prefs=None):
     """A new Chromium with an empty profile and a WINDOW (width, height)."""
     options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    # Nothing of Chromium's own that would reach for the network.
-    for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--user-data-dir=' + tempfile.mkdtemp(prefix='chromium-'),
-                     '--window-size=%d,%d' % window):
+    options.binary_location = BINARY
+    for argument in arguments() + ['--user-data-dir=' + tempfile.mkdtemp(prefix='chromium-'),
+                                   '--window-size=%d,%d' % window]:
         options.add_argument(argument)
-    # Chromium's sandbox refuses root; a player's browser keeps it.
-    if os.geteuid() == 0:
-        options.add_argument('--no-sandbox')
     if prefs:
         options.add_experimental_option('prefs', prefs)
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)

@@ -1,24 +1,25 @@
 #!/usr/bin/python3
-"""The browser page, played in headless Chromium as a player would.
+"""The browser page, played in headless Chromium as players would.
 
     test_page.py PAGE TRANSCRIPTS_DIR [unittest arguments]
 
-Every golden transcript is typed into the page key by key. What the screen
-must show comes from the golden files alone: the game reads a reply after
-each line that ends a menu, and a model of the console's reply rules says
-which typed lines each read takes, so the echo of each line is expected
-where the game waited for it.
+Every golden transcript is played into the page, key by key and through
+each other way a browser delivers text. What the log must hold comes from
+the golden files alone: the game reads a reply after each line that ends a
+menu, and a model of the console's reply rules says which typed lines each
+read takes, so the echo of each line is expected where the game read it.
 """
+import contextlib
 import http.server
 import io
 import os
-import re
 import sys
 import threading
 import time
 import unittest
 
 from PIL import Image
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -30,24 +31,19 @@ PAGE = TRANSCRIPTS = None
 # 1's hint line follows its menu before the read.
 MENU_ENDS = (' 4.Trudny', ' 5.Nic', '2.Nie')
 HINT = 'Mozesz ulepszyc jedna rzecz przed jedna trase.'
+BELL = '\a'
+FAREWELL = 'Dziekuje za gre!'
+FIELD_NAME = 'Twoja odpowiedz (liczba)'
+NOTICE = 'Ta gra potrzebuje przegladarki z wlaczonym JavaScriptem i WebAssembly.'
 WHITE_SPACE = b' \t\n\v\f\r'
 WAIT_SECONDS = 15
-# Tall and wide enough that a whole game, unwrapped, is on the screen.
-WINDOW = (1920, 2600)
+DESKTOP = (1280, 1000)
+PHONE = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
 
 
 def echo_of(text):
-    """What the page echoes for a typed line: ^X for a control character,
-    spaces to the next tab stop for a tab."""
-    shown = ''
-    for character in text:
-        if character == '\t':
-            shown += ' ' * (8 - len(shown) % 8)
-        elif ord(character) < 32:
-            shown += '^' + chr(ord(character) + 64)
-        else:
-            shown += character
-    return shown
+    """What the log shows for a sent line: ^X for a control character."""
+    return ''.join('^' + chr(ord(c) + 64) if ord(c) < 32 and c != '\t' else c for c in text)
 
 
 class Typed:
@@ -57,7 +53,6 @@ class Typed:
 
     def __init__(self, text, ending):
         self.text, self.ending = text, ending
-        self.keys = text + ending
         self.sent = None if ending == '\x04' and not text else \
             (text + ('\n' if ending == '\n' else '')).encode('ascii')
         self.echo = None if self.sent is None else echo_of(text)
@@ -122,10 +117,15 @@ class ReplyModel:
 
 
 def same_games():
-    """The inputs that play another case's game: the EXPECT of the process
-    transcripts' registrations, beside the transcripts."""
-    with open(os.path.join(TRANSCRIPTS, os.pardir, 'CMakeLists.txt'), encoding='utf-8') as cases:
-        return dict(re.findall(r'racing_transcript\((\w+)\s+EXPECT\s+(\w+)\)', cases.read()))
+    """The inputs that play another case's game, from the twins file beside
+    the transcripts: NAME TWIN a line, # for a comment."""
+    with open(os.path.join(TRANSCRIPTS, 'twins'), encoding='utf-8') as twins:
+        pairs = (line.split() for line in twins if line.strip() and not line.startswith('#'))
+        return {name: twin for name, twin in pairs}
+
+
+def transcript_names():
+    return sorted(name[:-3] for name in os.listdir(TRANSCRIPTS) if name.endswith('.in'))
 
 
 def golden_lines(name):
@@ -142,48 +142,60 @@ def read_points(lines):
     return points
 
 
-def game_plan(input_name, output_name):
-    """The screen the game must end with, the bell count, and the typing:
-    (the screen before the player types, what is typed) in order."""
-    with open(os.path.join(TRANSCRIPTS, input_name + '.in'), 'rb') as replies:
-        model = ReplyModel(typed_input(replies.read()))
-    screen, steps, bells = [], [], 0
-    lines = golden_lines(output_name)
+def log_plan(lines, replies):
+    """The log for golden LINES and the typed REPLIES: the lines, but for
+    the bell's, which shows nothing, and each typed line's echo below the
+    menu whose read took it. Returns the log and the typing: (the log
+    before the player types, what is typed) in order."""
+    model = ReplyModel(replies)
+    log, steps = [], []
     reads = read_points(lines)
     for i, line in enumerate(lines):
-        bells += line == '\a'
-        # The bell sounds and shows nothing.
-        screen.append('' if line == '\a' else line)
+        if line != BELL:
+            log.append(line)
         if i in reads:
             for typed in model.read():
-                steps.append((list(screen), typed))
+                steps.append((list(log), typed))
                 if typed.echo is not None:
-                    screen.append(typed.echo)
-    return screen, steps, bells
+                    log.append(typed.echo)
+    return log, steps
 
 
-def prompt_screen(name, prompts):
-    """The golden screen up to and including its PROMPTS-th menu."""
-    screen = []
+def game_plan(input_name, output_name):
+    """The log the game must end with, the bell count, and the typing."""
+    with open(os.path.join(TRANSCRIPTS, input_name + '.in'), 'rb') as replies:
+        typed = typed_input(replies.read())
+    lines = golden_lines(output_name)
+    log, steps = log_plan(lines, typed)
+    return log, steps, lines.count(BELL)
+
+
+def first_prompt(name='won_level1'):
+    """The golden log up to its first menu."""
     lines = golden_lines(name)
-    reads = read_points(lines)
-    for i, line in enumerate(lines):
-        screen.append('' if line == '\a' else line)
-        prompts -= i in reads
-        if prompts == 0:
-            return screen
-    raise AssertionError(f'{name} has fewer menus')
+    return lines[:min(read_points(lines)) + 1]
 
 
-def normalised(rows):
-    rows = [row.replace('\xa0', ' ').rstrip() for row in rows]
-    while rows and not rows[-1]:
-        rows.pop()
-    return rows
+@contextlib.contextmanager
+def static_host():
+    """The page's folder served over HTTP on the loopback; yields the
+    page's address."""
+    folder = os.path.dirname(os.path.abspath(PAGE))
 
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **options):
+            super().__init__(*arguments, directory=folder, **options)
 
-def start_chromium(prefs=None):
-    return chromium.start_chromium(WINDOW, prefs)
+        def log_message(self, *arguments):
+            pass
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        yield 'http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE))
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 # Counts the page's beeps: each one starts an oscillator.
@@ -197,92 +209,161 @@ AudioScheduledSourceNode.prototype.start = function (...rest) {
 '''
 
 
+# Wraps the game's module as the page makes it, so that each read the game
+# makes waits until the test calls the next of window.heldReads.
+HOLD_READS = '''
+window.heldReads = [];
+Object.defineProperty(window, 'createRacingManager', {
+  configurable: true,
+  set(create) {
+    Object.defineProperty(window, 'createRacingManager', {
+      configurable: true,
+      writable: true,
+      value: (options) => create({...options, readInput: (size) => new Promise(
+          (resolve) => window.heldReads.push(() => resolve(options.readInput(size))))}),
+    });
+  },
+});
+'''
+
+
 class PageTestCase(unittest.TestCase):
     """One Chromium per class; each test opens the page afresh."""
+    WINDOW = DESKTOP
+    PREFS = None
+    DEVICE = None
 
     @classmethod
     def setUpClass(cls):
-        cls.driver = start_chromium()
-        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': BEEP_SPY})
+        cls.driver = chromium.start_chromium(cls.WINDOW, cls.PREFS)
+        cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=BEEP_SPY)
+        if cls.DEVICE:
+            cls.cdp('Emulation.setDeviceMetricsOverride', **cls.DEVICE)
+            cls.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
 
-    def open_page(self):
-        self.driver.get('file://' + os.path.abspath(PAGE))
-        self.wait_until(lambda: self.screen(), 'the page shows nothing')
+    @classmethod
+    def cdp(cls, command, **parameters):
+        return cls.driver.execute_cdp_cmd(command, parameters)
 
-    def screen(self):
-        return normalised(self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('.xterm-rows > div'), r => r.textContent)"))
+    def run_js(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def open_page(self, hold_reads=False):
+        """A new game: the tab's saved replies from a test before are gone.
+        With HOLD_READS each of the game's reads waits for the test."""
+        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
+        if hold_reads:
+            scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
+        try:
+            # From another page, or the browser would count it a reload.
+            self.driver.get('about:blank')
+            self.driver.get('file://' + os.path.abspath(PAGE))
+        finally:
+            for script in scripts:
+                self.cdp('Page.removeScriptToEvaluateOnNewDocument', **script)
+        self.wait_until(self.log, 'the page shows nothing')
+
+    def send_lines(self, *lines):
+        self.run_js("""
+            const field = document.getElementById('reply');
+            for (const line of arguments) {
+              field.value = line;
+              field.form.requestSubmit();
+            }""", *lines)
+
+    def log(self):
+        return self.run_js("return Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)")
+
+    def queued(self):
+        return self.run_js("return Array.from(document.querySelectorAll('#queue > li'), (r) => r.textContent)")
+
+    def field(self):
+        return self.driver.find_element(By.ID, 'reply')
 
     def wait_until(self, condition, message):
         deadline = time.monotonic() + WAIT_SECONDS
         while not (result := condition()):
             if time.monotonic() > deadline:
-                self.fail(message)
+                self.fail(message() if callable(message) else message)
             time.sleep(0.02)
         return result
 
-    def wait_for_screen(self, expected):
-        expected = normalised(expected)
+    def wait_for_log(self, expected):
         deadline = time.monotonic() + WAIT_SECONDS
-        while (actual := self.screen()) != expected:
+        while (actual := self.log()) != expected:
             if time.monotonic() > deadline:
-                self.assertEqual(expected, actual, 'the screen, row by row')
+                self.assertEqual(expected, actual, 'the log, line by line')
             time.sleep(0.02)
 
-    def keyboard(self):
-        return self.driver.find_element(By.CSS_SELECTOR, '.xterm-helper-textarea')
+    def key(self, key, code, text='', modifiers=0):
+        """A key pressed as the keyboard sends it, to the focused element."""
+        self.cdp('Input.dispatchKeyEvent', type='keyDown' if text else 'rawKeyDown', key=key,
+                 windowsVirtualKeyCode=code, text=text, unmodifiedText=text, modifiers=modifiers)
+        self.cdp('Input.dispatchKeyEvent', type='keyUp', key=key, windowsVirtualKeyCode=code,
+                 modifiers=modifiers)
+
+    def enter(self):
+        self.key('Enter', 13, '\r')
+
+    def ctrl_d(self):
+        self.key('d', 68, modifiers=2)
+
+    def insert_text(self, text):
+        self.cdp('Input.insertText', text=text)
 
     def type_keys(self, text):
-        """Types TEXT key by key: \\n is Enter, \\b Backspace, \\t Tab, and
-        any other control character its Ctrl key."""
-        keys = []
+        """Types TEXT key by key; a tab or a control character, which no key
+        puts into a form field, arrives as a keyboard's own text does."""
         for character in text:
-            if character == '\n':
-                keys.append(Keys.ENTER)
-            elif character == '\b':
-                keys.append(Keys.BACKSPACE)
-            elif character == '\t':
-                keys.append(Keys.TAB)
-            elif ord(character) < 32:
-                keys += [Keys.CONTROL, chr(ord(character) + 96), Keys.NULL]
+            if character == '\t' or ord(character) < 32:
+                self.insert_text(character)
             else:
-                keys.append(character)
-        self.keyboard().send_keys(*keys)
+                self.field().send_keys(character)
+
+    def type_line(self, typed):
+        """Types one line the way the class's player does, and its ending."""
+        self.type_keys(typed.text)
+        if typed.ending == '\n':
+            self.enter()
+        else:
+            self.ctrl_d()
 
     def paste(self, text):
-        self.driver.execute_script('''
+        self.run_js('''
             const data = new DataTransfer();
             data.setData('text/plain', arguments[0]);
-            document.querySelector('.xterm-helper-textarea').dispatchEvent(
+            document.getElementById('reply').dispatchEvent(
                 new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
         ''', text)
 
     def beeps(self):
-        return self.driver.execute_script('return window.beeps')
+        return self.run_js('return window.beeps')
 
     def game_over(self):
         return self.driver.find_element(By.ID, 'new-game').is_displayed()
 
+    def play_steps(self, steps):
+        for before, typed in steps:
+            self.wait_for_log(before)
+            self.type_line(typed)
+
     def play(self, input_name, output_name):
         """Types INPUT_NAME's replies as the game asks for them; checks the
-        final screen and the beeps against OUTPUT_NAME."""
+        final log and the beeps against OUTPUT_NAME."""
         expected, steps, bells = game_plan(input_name, output_name)
         beeps_before = self.beeps()
-        for before, typed in steps:
-            self.wait_for_screen(before)
-            self.type_keys(typed.keys)
+        self.play_steps(steps)
         self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
-        self.wait_for_screen(expected)
+        self.wait_for_log(expected)
         self.assertEqual(bells, self.beeps() - beeps_before, 'beeps, one per bell line')
+        self.assertFalse(self.field().is_enabled(), 'the field takes replies after the game')
 
-
-class TranscriptsTest(PageTestCase):
-    def test_every_transcript_typed_key_by_key(self):
-        names = sorted(name[:-3] for name in os.listdir(TRANSCRIPTS) if name.endswith('.in'))
+    def play_every_transcript(self):
+        names = transcript_names()
         same = same_games()
         self.assertIn('won_level1', names)
         self.assertIn('ctrl_z_ends_input', same)
@@ -292,179 +373,530 @@ class TranscriptsTest(PageTestCase):
                 self.play(name, same.get(name, name))
 
 
-class LineDisciplineTest(PageTestCase):
-    def test_backspace_corrects_the_reply(self):
-        # Each line, typed at the level prompt, must send "1\n".
+class TranscriptsTest(PageTestCase):
+    def test_every_transcript_typed_key_by_key(self):
+        self.play_every_transcript()
+
+
+class InsertTextTest(PageTestCase):
+    """A phone's keyboard or dictation that hands over text, not keys."""
+    DEVICE = PHONE
+
+    def type_keys(self, text):
+        if text:
+            self.insert_text(text)
+
+    def test_every_transcript_through_insert_text(self):
+        self.play_every_transcript()
+
+
+class CompositionTest(PageTestCase):
+    """An IME that composes each line and then commits it."""
+    DEVICE = PHONE
+
+    def type_keys(self, text):
+        for end in range(1, len(text) + 1):
+            self.cdp('Input.imeSetComposition', text=text[:end], selectionStart=end, selectionEnd=end)
+        if text:
+            self.insert_text(text)
+
+    def test_every_transcript_through_composition(self):
+        self.play_every_transcript()
+
+
+class KeyCode229Test(PageTestCase):
+    """A phone keyboard whose every key event says only 229, 'being
+    composed', while its text arrives apart from the key."""
+    DEVICE = PHONE
+
+    def type_keys(self, text):
+        for character in text:
+            self.cdp('Input.dispatchKeyEvent', type='rawKeyDown', key='Unidentified',
+                     windowsVirtualKeyCode=229)
+            self.insert_text(character)
+            self.cdp('Input.dispatchKeyEvent', type='keyUp', key='Unidentified',
+                     windowsVirtualKeyCode=229)
+
+    def test_every_transcript_through_key_code_229(self):
+        self.play_every_transcript()
+
+
+class RepliesTest(PageTestCase):
+    def level_one_log(self):
+        """The log once level 1 is chosen, up to the race 1 menu."""
+        return game_plan('won_level1', 'won_level1')[1][1][0]
+
+    def test_each_input_path_sends_the_line(self):
+        # Each, at the level prompt, must send exactly "1\n".
         cases = [
-            ('3\b1\n', 'the last digit replaced'),
-            ('12\b\b1\n', 'every digit replaced'),
-            ('\b\b1\n', 'Backspace on an empty line erases none of the prompt'),
-            ('4\t\b\b1\n', 'a tab erased as one character'),
-            ('\x1a\b1\n', 'a control character erased whole'),
+            ('keys', lambda: (self.type_keys('1'), self.enter())),
+            ('the form submitted', lambda: (self.type_keys('1'),
+                                           self.run_js("document.getElementById('reply-form').requestSubmit()"))),
+            ('insertText with the line end', lambda: self.insert_text('1\n')),
+            ('a paste with the line end', lambda: self.paste('1\n')),
+            ('a typed line, corrected', lambda: (self.type_keys('37'), self.field().send_keys(
+                Keys.BACKSPACE, Keys.BACKSPACE, '1'), self.enter())),
         ]
-        level_one = prompt_screen('won_level1', 2)
-        for keys, why in cases:
-            with self.subTest(why, keys=keys):
+        for why, typing in cases:
+            with self.subTest(why):
                 self.open_page()
-                self.wait_for_screen(prompt_screen('won_level1', 1))
-                self.type_keys(keys)
-                self.wait_for_screen(level_one[:8] + ['1'] + level_one[8:])
+                self.wait_for_log(first_prompt())
+                typing()
+                self.wait_for_log(self.level_one_log())
+                self.assertEqual('', self.field().get_attribute('value'))
 
-    def test_pasted_lines_are_sent_one_by_one(self):
-        # The last line has no line end, so it stays on the line being typed
-        # until Enter, below what the game writes in the meantime.
+    def test_pasted_lines_are_sent_one_by_one_in_turn(self):
+        # The last line has no line end, so it stays in the field until
+        # Enter; each of the others is read where the game asks for it.
         self.open_page()
-        self.wait_for_screen(prompt_screen('won_level1', 1))
-        self.paste('1\n2\r\n3\n1\n4\n5\n1')
-        asked = prompt_screen('won_level1', 7)
-        echoes = ['1', '2', '3', '1', '4', '5']
-        self.wait_for_screen(asked[:8] + echoes + asked[8:] + ['1'])
-        self.type_keys('\n')
+        self.wait_for_log(first_prompt())
+        self.paste('1\n2\r\n3\r1\n4\n5\n1')
+        self.assertEqual('1', self.field().get_attribute('value'))
+        expected, steps, _ = game_plan('won_level1', 'won_level1')
+        self.wait_for_log(steps[-1][0])
+        self.assertEqual([], self.queued())
+        self.enter()
         self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
-        final = [line if line != '\a' else '' for line in golden_lines('won_level1')]
-        self.wait_for_screen(final[:8] + echoes + final[8:len(asked)] + ['1'] + final[len(asked):])
+        self.wait_for_log(expected)
 
-    def test_reply_typed_before_the_game_asks_waits_for_it(self):
-        # Two lines reach the page at once, as keys do when the player types
-        # faster than the page runs: the second answers the next question.
-        self.open_page()
-        self.wait_for_screen(prompt_screen('won_level1', 1))
-        self.driver.execute_script('''
-            const keyboard = document.querySelector('.xterm-helper-textarea');
-            for (const [key, code] of [['1', 49], ['Enter', 13], ['2', 50], ['Enter', 13]]) {
-              for (const type of ['keydown', 'keypress', 'keyup']) {
-                keyboard.dispatchEvent(new KeyboardEvent(type, {
-                  key, keyCode: code, charCode: type === 'keypress' ? code : 0,
-                  bubbles: true, cancelable: true}));
-              }
-            }
-        ''')
-        asked = prompt_screen('won_level1', 3)
-        self.wait_for_screen(asked[:8] + ['1', '2'] + asked[8:])
-        self.assertIn('Kupiles silniejszy silnik.', asked)
+    def test_lines_sent_ahead_wait_in_view_until_read(self):
+        # The game, held at each read, stands for one slower than the
+        # player: the lines sent meanwhile are shown in order below the log,
+        # and each moves into it below the prompt that reads it.
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        self.open_page(hold_reads=True)
+        self.wait_for_log(first_prompt())
+        self.send_lines('1', '2', '3')
+        self.wait_until(lambda: self.queued() == ['1', '2', '3'], lambda: f'queued: {self.queued()}')
+        self.assertEqual(first_prompt(), self.log())
+        for read, queued in ((1, ['2', '3']), (2, ['3']), (3, [])):
+            self.run_js('window.heldReads.shift()()')
+            self.wait_for_log(steps[read][0])
+            self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
+        self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
+    def test_ctrl_d(self):
+        # On an empty field Ctrl-D ends the input: the game plays on with 0
+        # for each reply. After text, it sends the text with no line end.
+        cases = [('', 'empty_input'), ('4', 'level4_then_input_ends')]
+        for text, name in cases:
+            with self.subTest(text=text):
+                self.open_page()
+                self.wait_for_log(first_prompt())
+                self.type_keys(text)
+                self.ctrl_d()
+                if text:
+                    self.ctrl_d()
+                self.wait_until(self.game_over, 'the game did not end')
+                expected, _, _ = game_plan(name, name)
+                self.wait_for_log(expected)
 
-    def test_a_line_typed_ahead_that_wraps_moves_below_the_output_whole(self):
-        # The level's reply, then a long line not yet sent: each line the
-        # game writes must go above all of its rows, leaving none behind.
-        self.open_page()
-        self.wait_for_screen(prompt_screen('won_level1', 1))
-        typed_ahead = '9' * 600
-        self.driver.execute_script('''
-            const keyboard = document.querySelector('.xterm-helper-textarea');
-            const keys = [['1', 49], ['Enter', 13]].concat(
-                Array.from(arguments[0], (key) => [key, key.charCodeAt(0)]));
-            for (const [key, code] of keys) {
-              for (const type of ['keydown', 'keypress', 'keyup']) {
-                keyboard.dispatchEvent(new KeyboardEvent(type, {
-                  key, keyCode: code, charCode: type === 'keypress' ? code : 0,
-                  bubbles: true, cancelable: true}));
-              }
-            }
-        ''', typed_ahead)
-        asked = prompt_screen('won_level1', 2)
-        output = normalised(asked[:8] + ['1'] + asked[8:])
-
-        def settled():
-            screen = self.screen()
-            return screen[:len(output)] == output and ''.join(screen[len(output):]) == typed_ahead
-        self.wait_until(settled, 'the typed-ahead line is not whole below the output: %r' % self.screen())
-        self.assertGreater(len(self.screen()), len(output) + 1, 'the typed line should wrap')
+    def test_a_huge_paste_and_a_huge_line_are_read_by_the_rules(self):
+        # 100 KB of replies: the game reads what it needs and ends; a line
+        # of 10,000 digits is out of range, so the input fails at once.
+        cases = [
+            ('100 KB paste', '1\n2\n3\n1\n4\n5\n1\n' + '5\n' * 51200, 'won_level1'),
+            ('10,000 digits', '9' * 10000 + '\n', 'level_out_of_range'),
+        ]
+        for why, text, name in cases:
+            with self.subTest(why):
+                self.open_page()
+                self.wait_for_log(first_prompt())
+                self.paste(text)
+                self.wait_until(self.game_over, 'the game did not end')
+                typed = [Typed(line, '\n') for line in text.split('\n')[:-1]]
+                self.wait_for_log(log_plan(golden_lines(name), typed)[0])
+                self.assertEqual([], self.queued(), 'lines never read stay queued')
+                width = self.run_js('return [document.documentElement.scrollWidth, innerWidth]')
+                self.assertLessEqual(width[0], width[1], 'the page scrolls sideways')
 
 
 class GameOverTest(PageTestCase):
-    def test_new_game_after_the_farewell(self):
+    def test_an_enter_after_the_farewell_keeps_the_score(self):
         self.open_page()
         self.play('won_level1', 'won_level1')
-        finished = self.screen()
-        self.assertEqual('Dziekuje za gre!', finished[-1])
-        # The terminal takes no more input.
-        self.type_keys('1\n')
-        time.sleep(0.5)
-        self.assertEqual(finished, self.screen())
-
+        finished = self.log()
+        self.assertEqual(FAREWELL, finished[-1])
         button = self.driver.find_element(By.ID, 'new-game')
+        self.assertNotEqual(button, self.driver.switch_to.active_element)
+        for keys in (Keys.ENTER, ' ', '1' + Keys.ENTER):
+            ActionChains(self.driver).send_keys(keys).perform()
+        self.enter()
+        time.sleep(0.5)
+        self.assertEqual(finished, self.log())
+        self.assertTrue(self.game_over())
+
         self.assertEqual('Nowa gra', button.text)
         button.click()
         self.wait_until(lambda: not self.game_over(), '"Nowa gra" stays after a click')
+        self.assertEqual(self.field(), self.driver.switch_to.active_element)
         # A fresh game: the first one's ended input is not carried over.
         self.play('won_level2', 'won_level2')
 
+    def test_a_reload_resumes_the_game(self):
+        # After race 2, at race 3's menu: the reload plays the replies again
+        # to the same log, silently, and the game goes on to the same score.
+        expected, steps, bells = game_plan('won_level1', 'won_level1')
+        at_race_3 = 3
+        self.open_page()
+        self.play_steps(steps[:at_race_3])
+        self.wait_for_log(steps[at_race_3][0])
+        rung = self.beeps()
+        self.assertGreater(rung, 0)
+        self.driver.refresh()
+        self.wait_for_log(steps[at_race_3][0])
+        self.assertEqual(0, self.beeps(), 'the bells of the replayed races rang again')
+        self.assertEqual(self.field(), self.driver.switch_to.active_element)
+        self.play_steps(steps[at_race_3:])
+        self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
+        self.wait_for_log(expected)
+        self.assertEqual(bells - rung, self.beeps(), 'beeps after the reload')
 
-class PageTest(PageTestCase):
+        # A finished game does not come back; a new one starts.
+        self.driver.refresh()
+        self.wait_for_log(first_prompt())
+        self.assertFalse(self.game_over())
+
+    def test_the_game_comes_back_by_either_of_its_copies(self):
+        # The tab's storage alone, when the page is opened anew in the tab;
+        # the history entry's alone, when the storage refuses every write.
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        refuse = 'Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); };'
+        with static_host() as url:
+            for why, script, again in (
+                    ('opened anew', None, lambda: (self.driver.get('about:blank'), self.driver.get(url))),
+                    ('storage refused', refuse, self.driver.refresh)):
+                with self.subTest(why):
+                    added = script and self.cdp('Page.addScriptToEvaluateOnNewDocument', source=script)
+                    try:
+                        self.driver.get('about:blank')
+                        self.driver.get(url)
+                        self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
+                        self.driver.refresh()
+                        self.wait_for_log(first_prompt())
+                        self.play_steps(steps[:2])
+                        self.wait_for_log(steps[2][0])
+                        again()
+                        self.wait_for_log(steps[2][0])
+                    finally:
+                        if added:
+                            self.cdp('Page.removeScriptToEvaluateOnNewDocument', **added)
+
+    def test_new_game_forgets_the_last_one(self):
+        # A game ended by "Nowa gra" mid-way is not what a reload brings back.
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        self.open_page()
+        self.play_steps(steps[:2])
+        self.wait_for_log(steps[2][0])
+        self.type_keys('')
+        self.ctrl_d()
+        self.wait_until(self.game_over, 'the game did not end')
+        self.driver.find_element(By.ID, 'new-game').click()
+        self.wait_for_log(first_prompt())
+        _, steps, _ = game_plan('won_level2', 'won_level2')
+        self.play_steps(steps[:1])
+        self.wait_for_log(steps[1][0])
+        self.driver.refresh()
+        self.wait_for_log(steps[1][0])
+
+
+class LayoutTest(PageTestCase):
+    def finished_game(self):
+        self.open_page()
+        self.wait_for_log(first_prompt())
+        with open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii') as replies:
+            self.paste(replies.read())
+        self.wait_until(self.game_over, 'the game did not end')
+
+    def overflow(self):
+        """How far the page reaches past the viewport's width."""
+        return self.run_js('''
+            return document.documentElement.scrollWidth - document.documentElement.clientWidth''')
+
     def test_green_with_white_text(self):
         self.open_page()
-        self.wait_for_screen(prompt_screen('won_level1', 1))
+        self.wait_for_log(first_prompt())
+        self.run_js("document.getElementById('reply').blur()")
         image = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert('RGB')
         colours = image.getcolors(maxcolors=1 << 24)
         total = image.width * image.height
         counts = dict((colour, count) for count, colour in colours)
         self.assertGreater(counts.get((0, 128, 0), 0), total // 2, 'mostly #008000')
         self.assertGreater(counts.get((255, 255, 255), 0), 1000, 'text in #FFFFFF')
-        # Anything else is the edge of a letter, between the two.
-        for count, (red, green, blue) in colours:
-            share = red / 255
-            off = max(abs(red - blue), abs(green - (128 + 127 * share)))
-            self.assertLess(off, 40, f'{count} pixels of {(red, green, blue)}')
 
-    def test_fills_the_window_and_follows_resizes(self):
+    def test_reflows_without_sideways_scrolling(self):
+        # 320 CSS px: a narrow phone, and a 1280 px window at 400%.
+        cases = [('320 px', 320, 640, 1), ('400% of 1280x1024', 320, 256, 4)]
+        try:
+            for why, width, height, scale in cases:
+                with self.subTest(why):
+                    self.cdp('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                             deviceScaleFactor=scale, mobile=False)
+                    self.finished_game()
+                    self.assertEqual(width, self.run_js('return innerWidth'))
+                    self.assertLessEqual(self.overflow(), 0, 'the page scrolls sideways')
+                    longest = self.run_js('''
+                        const range = document.createRange();
+                        return Math.max(...Array.from(document.querySelectorAll('#log > div'), (d) => {
+                          range.selectNodeContents(d);
+                          return new Set(Array.from(range.getClientRects(), (r) => r.top)).size;
+                        }))''')
+                    self.assertGreater(longest, 1, 'no line wrapped, so nothing was tried')
+                    # Wrapped between words: no line of the log begins or
+                    # ends inside one.
+                    broken = self.run_js('''
+                        const broken = [];
+                        for (const line of document.querySelectorAll('#log > div')) {
+                          const text = line.firstChild;
+                          if (!text) continue;
+                          const range = document.createRange();
+                          let top = null;
+                          for (let i = 0; i < text.length; i++) {
+                            range.setStart(text, i);
+                            range.setEnd(text, i + 1);
+                            const rect = range.getBoundingClientRect();
+                            if (top !== null && rect.top > top + 1 && text.data[i] !== ' ' &&
+                                text.data[i - 1] !== ' ' && text.data[i - 1] !== '-') {
+                              broken.push(text.data);
+                            }
+                            top = rect.top;
+                          }
+                        }
+                        return broken;''')
+                    self.assertEqual([], broken, 'lines broken inside a word')
+        finally:
+            self.cdp('Emulation.clearDeviceMetricsOverride')
+
+    def test_forced_colours_keep_the_focus_ring(self):
+        def ring(forced):
+            self.cdp('Emulation.setEmulatedMedia', features=[
+                {'name': 'forced-colors', 'value': 'active' if forced else 'none'}])
+            self.open_page()
+            self.wait_for_log(first_prompt())
+            box = self.run_js('''
+                const box = document.getElementById('reply').getBoundingClientRect();
+                return [box.left, box.top, box.right, box.bottom, devicePixelRatio,
+                        getComputedStyle(document.documentElement).backgroundColor]''')
+
+            def band():
+                # Pixels just outside the field's box, where the ring is drawn.
+                image = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert('RGB')
+                left, top, right, bottom, scale, _ = box
+                outer = [round(v * scale) for v in (left - 8, top - 8, right + 8, bottom + 8)]
+                inner = [round(v * scale) for v in (left - 1, top - 1, right + 1, bottom + 1)]
+                return [image.getpixel((x, y)) for x in range(outer[0], outer[2])
+                        for y in range(outer[1], outer[3])
+                        if not (inner[0] <= x < inner[2] and inner[1] <= y < inner[3])]
+            focused = band()
+            self.run_js("document.getElementById('reply').blur()")
+            blurred = band()
+            changed = sum(a != b for a, b in zip(focused, blurred))
+            return changed, box[5]
+        try:
+            changed, normal_background = ring(False)
+            self.assertGreater(changed, 100, 'no focus ring in normal colours')
+            changed, forced_background = ring(True)
+            self.assertNotEqual(normal_background, forced_background, 'forced colours not applied')
+            self.assertGreater(changed, 100, 'no focus ring in forced colours')
+        finally:
+            self.cdp('Emulation.setEmulatedMedia', features=[])
+
+    def test_the_log_scrolls_by_touch_and_follows_the_game(self):
+        try:
+            self.cdp('Emulation.setDeviceMetricsOverride', **PHONE)
+            self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+            expected, steps, _ = game_plan('won_level1', 'won_level1')
+            self.open_page()
+            for before, typed in steps:
+                self.wait_for_log(before)
+                # The prompt and the field both in view, for each reply.
+                self.wait_until(lambda: self.run_js('''
+                    const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+                    const field = document.getElementById('reply').getBoundingClientRect();
+                    return last.top >= 0 && last.bottom <= innerHeight && field.bottom <= innerHeight;
+                '''), 'the latest line or the field out of view')
+                self.type_line(typed)
+            self.wait_until(self.game_over, 'the game did not end')
+            at_end = self.run_js('return scrollY')
+            self.assertGreater(at_end, 0, 'the game fits the screen, so nothing was tried')
+            # A finger drawn down the screen, as to read back.
+            self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 200, 'y': 300}])
+            for step in range(1, 11):
+                self.cdp('Input.dispatchTouchEvent', type='touchMove',
+                         touchPoints=[{'x': 200, 'y': 300 + 30 * step}])
+            self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+            self.wait_until(lambda: self.run_js('return scrollY') < at_end - 100,
+                            'a swipe does not scroll the log back')
+        finally:
+            self.cdp('Emulation.setTouchEmulationEnabled', enabled=False)
+            self.cdp('Emulation.clearDeviceMetricsOverride')
+
+
+class LargeFontTest(PageTestCase):
+    PREFS = {'webkit.webprefs.minimum_font_size': 24}
+
+    def test_lines_do_not_overlap_at_a_24_px_minimum(self):
         self.open_page()
-        for width, height in ((1200, 900), (800, 500), WINDOW):
-            with self.subTest(window=(width, height)):
-                self.driver.set_window_size(width, height)
+        self.wait_for_log(first_prompt())
+        boxes = self.run_js('''
+            return Array.from(document.querySelectorAll('#log > div, label, #reply'), (e) => {
+              const box = e.getBoundingClientRect();
+              return [box.top, box.bottom, parseFloat(getComputedStyle(e).fontSize)];
+            })''')
+        self.assertGreaterEqual(min(size for _, _, size in boxes), 24)
+        for (_, bottom, _), (top, _, _) in zip(boxes, boxes[1:]):
+            self.assertLessEqual(bottom, top + 0.5, 'two lines overlap')
+        # Within a line that wraps, its rows too.
+        rows = self.run_js('''
+            const range = document.createRange();
+            range.selectNodeContents(document.querySelectorAll('#log > div')[2]);
+            return Array.from(range.getClientRects(), (r) => [r.top, r.bottom]);''')
+        # A row's text and its hanging space come as two boxes of one row.
+        rows = sorted(set(map(tuple, rows)))
+        self.assertGreater(len(rows), 1)
+        for (_, bottom), (top, _) in zip(rows, rows[1:]):
+            self.assertLessEqual(bottom, top + 0.5, 'two rows overlap')
 
-                def fitted():
-                    inner, rows, row, screen = self.driver.execute_script('''
-                        const rows = document.querySelectorAll('.xterm-rows > div');
-                        return [[innerWidth, innerHeight], rows.length,
-                                rows[0].getBoundingClientRect().height,
-                                document.querySelector('.xterm-screen').getBoundingClientRect().width];
-                    ''')
-                    return (rows * row <= inner[1] < (rows + 1) * row and
-                            inner[0] - 40 < screen <= inner[0])
-                self.wait_until(fitted, 'the terminal does not fill the window')
+
+class AccessibilityTest(PageTestCase):
+    def test_the_tree_holds_every_line_and_the_polish_field_name(self):
+        self.open_page()
+        expected, steps, _ = game_plan('won_level1', 'won_level1')
+        self.play_steps(steps)
+        self.wait_until(self.game_over, 'the game did not end')
+        self.wait_for_log(expected)
+        # The window shows a part of the game only; the tree must hold all.
+        self.assertGreater(self.run_js('return document.documentElement.scrollHeight - innerHeight'), 0)
+        nodes = self.cdp('Accessibility.getFullAXTree')['nodes']
+
+        def value(node, key):
+            return (node.get(key) or {}).get('value')
+        texts = [' '.join(value(n, 'name').split()) for n in nodes
+                 if value(n, 'role') == 'StaticText' and value(n, 'name')]
+        wanted = [' '.join(line.split()) for line in expected if line.strip()]
+        position = 0
+        for text in texts:
+            if position < len(wanted) and text == wanted[position]:
+                position += 1
+        self.assertEqual(len(wanted), position,
+                         f'missing from the tree, in order: {wanted[position:position + 1]}')
+        roles = {(value(n, 'role'), value(n, 'name')) for n in nodes}
+        self.assertIn(('textbox', FIELD_NAME), roles)
+        self.assertIn(('log', 'Przebieg gry'), roles)
+        live = self.run_js("return document.getElementById('log').getAttribute('aria-live')")
+        self.assertEqual('polite', live)
+
+    def test_the_field_asks_for_numbers_in_polish(self):
+        self.open_page()
+        attributes = self.run_js('''
+            const field = document.getElementById('reply');
+            return Object.fromEntries(['inputmode', 'enterkeyhint', 'autocomplete', 'autocorrect',
+                'autocapitalize', 'spellcheck', 'type'].map((a) => [a, field.getAttribute(a)]))''')
+        self.assertEqual({'inputmode': 'numeric', 'enterkeyhint': 'send', 'autocomplete': 'off',
+                          'autocorrect': 'off', 'autocapitalize': 'off', 'spellcheck': 'false',
+                          'type': 'text'}, attributes)
+        texts = self.run_js('''
+            return [document.title, document.documentElement.lang,
+                    document.querySelector('label[for=reply]').textContent,
+                    document.getElementById('new-game').textContent]''')
+        self.assertEqual('pl', texts[1])
+        self.assertEqual(FIELD_NAME, texts[2])
+        for text in texts:
+            self.assertTrue(text.isascii() and text.strip(), text)
+
+
+class AxeTest(PageTestCase):
+    """axe-core's WCAG 2.2 A and AA rules and its best practices, from the
+    tests' own npm packages (RACING_AXE names axe.min.js)."""
+    TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice']
+
+    def violations(self):
+        with open(os.environ['RACING_AXE'], encoding='utf-8') as axe:
+            # From the driver, which the page's policy does not bind.
+            self.run_js(axe.read())
+        result = self.driver.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}})
+                .then((result) => done(result), (error) => done({error: String(error)}));
+        ''', self.TAGS)
+        self.assertNotIn('error', result)
+        self.assertGreater(len(result['passes']), 10, 'axe checked next to nothing')
+        return [(v['id'], v['help'], [n['html'][:120] for n in v['nodes']]) for v in result['violations']]
+
+    def test_no_violations_at_the_first_prompt_with_replies_queued_and_at_the_end(self):
+        self.open_page()
+        self.wait_for_log(first_prompt())
+        self.assertEqual([], self.violations(), 'at the first prompt')
+        self.open_page(hold_reads=True)
+        self.wait_for_log(first_prompt())
+        self.send_lines('1', '2')
+        self.wait_until(lambda: self.queued() == ['1', '2'], 'nothing queued')
+        self.assertEqual([], self.violations(), 'with replies queued')
+        self.open_page()
+        _, steps, _ = game_plan('won_level1', 'won_level1')
+        self.play_steps(steps)
+        self.wait_until(self.game_over, 'the game did not end')
+        self.assertEqual([], self.violations(), 'at the end')
+
+
+class PageTest(PageTestCase):
+    def test_notice_where_the_game_cannot_run(self):
+        self.open_page()
+        self.assertEqual([], self.driver.find_elements(By.CSS_SELECTOR, 'p#notice'))
+        self.assertFalse(self.driver.find_element(By.ID, 'notice').is_displayed())
+
+        no_wasm = self.cdp('Page.addScriptToEvaluateOnNewDocument', source='delete globalThis.WebAssembly;')
+        try:
+            self.driver.get('file://' + os.path.abspath(PAGE))
+            self.assertEqual(NOTICE, self.driver.find_element(By.ID, 'notice').text)
+            self.assertEqual([], self.log())
+            self.assertFalse(self.field().is_displayed())
+        finally:
+            self.cdp('Page.removeScriptToEvaluateOnNewDocument', **no_wasm)
+
+        no_script = chromium.start_chromium(DESKTOP, {'profile.managed_default_content_settings.javascript': 2})
+        try:
+            no_script.get('file://' + os.path.abspath(PAGE))
+            # Selenium counts a noscript element as never shown; what the
+            # browser draws is its innerText.
+            self.assertEqual(NOTICE, no_script.execute_script(
+                "return document.getElementById('notice').innerText"))
+            self.assertFalse(no_script.find_element(By.ID, 'reply').is_displayed())
+        finally:
+            no_script.quit()
 
     def test_plays_from_file_with_the_network_off(self):
-        self.driver.execute_cdp_cmd('Network.enable', {})
-        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.cdp('Network.enable')
+        self.cdp('Network.emulateNetworkConditions', offline=True, latency=0,
+                 downloadThroughput=-1, uploadThroughput=-1)
         try:
             self.open_page()
-            self.wait_for_screen(prompt_screen('won_level1', 1))
-            self.type_keys('1\n')
-            asked = prompt_screen('won_level1', 2)
-            self.wait_for_screen(asked[:8] + ['1'] + asked[8:])
-            loaded = self.driver.execute_script('''
+            self.wait_for_log(first_prompt())
+            self.type_line(Typed('1', '\n'))
+            self.wait_for_log(game_plan('won_level1', 'won_level1')[1][1][0])
+            loaded = self.run_js('''
                 return [performance.getEntriesByType('resource').length,
                         document.querySelectorAll('[src], [href]').length]''')
             self.assertEqual([0, 0], loaded, 'resources loaded, elements that name a file')
         finally:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+            self.cdp('Network.emulateNetworkConditions', offline=False, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
 
     def test_plays_served_from_a_static_host(self):
-        folder = os.path.dirname(os.path.abspath(PAGE))
+        with static_host() as url:
+            self.driver.get(url)
+            self.wait_for_log(first_prompt())
+            self.type_line(Typed('1', '\n'))
+            self.wait_for_log(game_plan('won_level1', 'won_level1')[1][1][0])
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def __init__(self, *arguments, **options):
-                super().__init__(*arguments, directory=folder, **options)
-
-            def log_message(self, *arguments):
-                pass
-
-        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            self.driver.get('http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE)))
-            self.wait_for_screen(prompt_screen('won_level1', 1))
-            self.type_keys('1\n')
-            asked = prompt_screen('won_level1', 2)
-            self.wait_for_screen(asked[:8] + ['1'] + asked[8:])
-        finally:
-            server.shutdown()
-            server.server_close()
-
-    def test_policy_blocks_requests_and_eval(self):
+    def test_policy_names_the_page_by_hash_and_blocks_the_rest(self):
+        self.open_page()
+        policy = self.run_js('''return document.querySelector(
+            'meta[http-equiv=Content-Security-Policy]').content''')
+        self.assertNotIn('unsafe-inline', policy)
+        self.assertNotIn("'unsafe-eval'", policy)
+        self.assertEqual(1, policy.count("script-src 'sha256-"))
+        self.assertEqual(1, policy.count("style-src 'sha256-"))
         requests = []
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -481,79 +913,44 @@ class PageTest(PageTestCase):
         server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         try:
-            self.open_page()
             url = 'http://127.0.0.1:%d/' % server.server_port
-            # From a script of the page's own, in a task of its own, so that
-            # only the page's policy applies: the driver's own scripts may
-            # eval.
-            self.driver.execute_script('''
+            # A script and a style the page does not name are refused; the
+            # page's own ran, or there would be no game.
+            self.run_js('''
                 window.tried = {violations: []};
                 document.addEventListener('securitypolicyviolation',
                     (event) => window.tried.violations.push(event.effectiveDirective));
                 const script = document.createElement('script');
-                script.textContent = `setTimeout(() => {
-                  fetch('${arguments[0]}fetch').then(() => 'sent', () => 'blocked')
+                script.textContent = 'window.tried.inline = "ran";';
+                document.body.append(script);
+                const style = document.createElement('style');
+                style.textContent = 'body { color: rgb(1, 2, 3); }';
+                document.head.append(style);
+                setTimeout(() => {
+                  window.tried.style = getComputedStyle(document.body).color;
+                  fetch(arguments[0] + 'fetch').then(() => 'sent', () => 'blocked')
                       .then((outcome) => { window.tried.fetch = outcome; });
                   const image = new Image();
                   image.onload = () => { window.tried.image = 'loaded'; };
                   image.onerror = () => { window.tried.image = 'blocked'; };
-                  image.src = '${arguments[0]}image';
-                  try { eval('1'); window.tried.eval = 'ran'; } catch (error) { window.tried.eval = error.name; }
-                  window.tried.inline = 'ran';
-                }, 0);`;
-                document.body.append(script);
+                  image.src = arguments[0] + 'image';
+                }, 0);
             ''', url)
-            tried = self.wait_until(lambda: self.driver.execute_script(
-                'return window.tried.fetch && window.tried.image && window.tried' ),
+            tried = self.wait_until(lambda: self.run_js(
+                'return window.tried.fetch && window.tried.image && window.tried'),
                 'the requests never finished')
-            self.assertEqual('ran', tried['inline'])
+            self.assertNotIn('inline', tried)
+            self.assertNotEqual('rgb(1, 2, 3)', tried['style'])
             self.assertEqual('blocked', tried['fetch'])
             self.assertEqual('blocked', tried['image'])
-            self.assertEqual('EvalError', tried['eval'])
-            self.assertEqual({'connect-src', 'img-src', 'script-src'}, set(tried['violations']))
+            self.assertEqual({'connect-src', 'img-src', 'script-src-elem', 'style-src-elem'},
+                             set(tried['violations']))
             time.sleep(0.2)
             self.assertEqual([], requests, 'requests that reached the server')
         finally:
             server.shutdown()
             server.server_close()
-
-    def test_notice_where_the_game_cannot_run(self):
-        notice = 'Ta gra potrzebuje przegladarki z wlaczonym JavaScriptem i WebAssembly.'
-        self.open_page()
-        self.assertFalse(self.driver.find_element(By.ID, 'notice').is_displayed())
-        texts = self.driver.execute_script('''
-            return [document.title, document.documentElement.lang,
-                    document.getElementById('new-game').textContent,
-                    document.getElementById('notice').textContent]''')
-        self.assertEqual('pl', texts[1])
-        for text in texts:
-            self.assertTrue(text.isascii() and text.strip(), text)
-
-        no_wasm = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                                              {'source': 'delete globalThis.WebAssembly;'})
-        try:
-            self.driver.get('file://' + os.path.abspath(PAGE))
-            self.assertEqual(notice, self.driver.find_element(By.ID, 'notice').text)
-            self.assertEqual([], self.screen())
-        finally:
-            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', no_wasm)
-
-        no_script = start_chromium({'profile.managed_default_content_settings.javascript': 2})
-        try:
-            no_script.get('file://' + os.path.abspath(PAGE))
-            self.assertEqual(notice, no_script.find_element(By.ID, 'notice').text)
-        finally:
-            no_script.quit()
-
-    def test_screen_reader_hears_the_lines(self):
-        self.open_page()
-        self.wait_for_screen(prompt_screen('won_level1', 1))
-        heard = self.wait_until(lambda: self.driver.execute_script('''
-            const tree = document.querySelector('.xterm-accessibility-tree');
-            return tree && tree.textContent.includes('Wybierz poziom trudnosci') &&
-                   document.querySelector('.xterm [aria-live]') !== null'''),
-            'no accessible text for the screen')
-        self.assertTrue(heard)
+        self.assertEqual(first_prompt(), self.log()[:len(first_prompt())])
 
 
 if __name__ == '__main__':
