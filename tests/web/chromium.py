@@ -1,7 +1,10 @@
 """Debian's headless Chromium, started as the page's tests and benchmark
 need it: on a machine whose network is closed, and as root where it must."""
+import contextlib
+import http.server
 import os
 import tempfile
+import threading
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -30,3 +33,25 @@ def start_chromium(window, prefs=None):
     if prefs:
         options.add_experimental_option('prefs', prefs)
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+@contextlib.contextmanager
+def static_host(page):
+    """The folder of the file PAGE served over HTTP on the loopback, as any
+    static host would; yields the page's address."""
+    folder = os.path.dirname(os.path.abspath(page))
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **options):
+            super().__init__(*arguments, directory=folder, **options)
+
+        def log_message(self, *arguments):
+            pass
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        yield 'http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(page))
+    finally:
+        server.shutdown()
+        server.server_close()

@@ -8,13 +8,11 @@ Accessibility and best practices must each score 100. Performance, which
 is timed, is reported, and judged only with --performance, as the
 benchmark does: a test never asserts on time.
 """
-import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
 
 import chromium
 
@@ -24,27 +22,12 @@ CATEGORIES = ('accessibility', 'best-practices', 'performance')
 def main():
     page, lighthouse = sys.argv[1:3]
     judged = CATEGORIES if '--performance' in sys.argv[3:] else CATEGORIES[:2]
-    folder = os.path.dirname(os.path.abspath(page))
-
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def __init__(self, *arguments, **options):
-            super().__init__(*arguments, directory=folder, **options)
-
-        def log_message(self, *arguments):
-            pass
-
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = 'http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(page))
     report = os.path.join(tempfile.mkdtemp(prefix='lighthouse-'), 'report.json')
-    command = [lighthouse, url, '--quiet', '--output=json', '--output-path=' + report,
-               '--only-categories=' + ','.join(CATEGORIES),
-               '--chrome-flags=' + ' '.join(chromium.arguments())]
-    try:
+    with chromium.static_host(page) as url:
+        command = [lighthouse, url, '--quiet', '--output=json', '--output-path=' + report,
+                   '--only-categories=' + ','.join(CATEGORIES),
+                   '--chrome-flags=' + ' '.join(chromium.arguments())]
         subprocess.run(command, check=True, env=dict(os.environ, CHROME_PATH=chromium.BINARY))
-    finally:
-        server.shutdown()
-        server.server_close()
     with open(report, encoding='utf-8') as result:
         result = json.load(result)
     status = 0
@@ -61,7 +44,7 @@ def main():
                 print(f'  {"FAIL" if failed else "below 100"} {audit["id"]}: {audit["title"]}'
                       f' {audit.get("displayValue", "")}')
     if status:
-        print('repro: ' + ' '.join(command[:2]) + ' --view  (with the page served from ' + folder + ')')
+        print('repro: ' + ' '.join(command[:2]) + ' --view  (with the page served from ' + os.path.dirname(os.path.abspath(page)) + ')')
     return status
 
 

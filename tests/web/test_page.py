@@ -9,7 +9,6 @@ the golden files alone: the game reads a reply after each line that ends a
 menu, and a model of the console's reply rules says which typed lines each
 read takes, so the echo of each line is expected where the game read it.
 """
-import contextlib
 import http.server
 import io
 import os
@@ -176,26 +175,9 @@ def first_prompt(name='won_level1'):
     return lines[:min(read_points(lines)) + 1]
 
 
-@contextlib.contextmanager
 def static_host():
-    """The page's folder served over HTTP on the loopback; yields the
-    page's address."""
-    folder = os.path.dirname(os.path.abspath(PAGE))
-
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def __init__(self, *arguments, **options):
-            super().__init__(*arguments, directory=folder, **options)
-
-        def log_message(self, *arguments):
-            pass
-
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    try:
-        yield 'http://127.0.0.1:%d/%s' % (server.server_port, os.path.basename(PAGE))
-    finally:
-        server.shutdown()
-        server.server_close()
+    """The page served over HTTP on the loopback; yields its address."""
+    return chromium.static_host(PAGE)
 
 
 # Counts the page's beeps: each one starts an oscillator.
