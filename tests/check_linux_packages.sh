@@ -57,7 +57,9 @@ LIST
     ;;
 
   make-deb)
-    # Afresh: the flags come from the cache's first configure.
+    # Afresh: the flags come from the cache's first configure; and no .deb
+    # of an earlier version beside the new one.
+    rm -rf "$build/packages"
     cmake --preset deb --fresh -S "$source" -B "$build" >"$work/log" 2>&1 &&
       cmake --build "$build" >>"$work/log" 2>&1 &&
       cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >>"$work/log" 2>&1 ||

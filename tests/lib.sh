@@ -37,6 +37,8 @@ with_line_ends() {
 # shows CPack's log and ends the script.
 #   make_packages BUILD_DIR DIR
 make_packages() {
+  # Packages of an earlier version would stand beside the new ones.
+  rm -rf "$2/packages"
   cpack --config "$1/CPackConfig.cmake" -B "$2/packages" >"$2/cpack.log" ||
     { cat "$2/cpack.log"; exit 1; }
 }
