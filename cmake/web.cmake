@@ -50,22 +50,7 @@ if(RACING_WEB_TESTS)
 endif()
 
 if(RACING_WEB_FLOOR)
-  # The floor writes the game's first screen, as the golden game has it: its
-  # lines up to the end of the level menu.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/transcripts/won_level1.out lines)
-  set(screen "")
-  foreach(line IN LISTS lines)
-    string(APPEND screen "${line}\\n")
-    if(line STREQUAL " 4.Trudny")
-      break()
-    endif()
-  endforeach()
-  file(WRITE ${PROJECT_BINARY_DIR}/bench/web_floor_screen.h
-       "// Made by cmake/web.cmake from a golden transcript.\n"
-       "#include <string_view>\n"
-       "constexpr std::string_view kFirstScreen = \"${screen}\";\n")
   add_executable(web_floor ${PROJECT_SOURCE_DIR}/bench/web_floor.cc)
-  target_include_directories(web_floor PRIVATE ${PROJECT_BINARY_DIR})
   target_link_libraries(web_floor PRIVATE racing_platform racing_warnings)
   racing_web_page(web_floor web-floor)
 endif()

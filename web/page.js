@@ -125,6 +125,7 @@
     if (waitingRead !== null) {
       const take = waitingRead;
       waitingRead = null;
+      log.dataset.game = 'playing';
       take();
     }
   }
@@ -164,6 +165,8 @@
       } else {
         replaying = false;
         waitingRead = take;
+        // Where the game waits for the player, for whoever watches the page.
+        log.dataset.game = 'waiting';
       }
     });
   }
@@ -188,6 +191,7 @@
   }
 
   function endGame() {
+    log.dataset.game = 'over';
     field.disabled = true;
     sent = [];
     waitingRead = null;
@@ -198,6 +202,7 @@
   }
 
   function startGame(replies) {
+    log.dataset.game = 'playing';
     newGameButton.hidden = true;
     log.replaceChildren();
     queue.replaceChildren();
