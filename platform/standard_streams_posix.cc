@@ -5,8 +5,9 @@
 // The game has no signals of its own to handle; the handlers here serve the
 // terminal and the failure rule. A terminal must not be left green when the
 // game is interrupted, killed or stopped, and an output that goes away (a
-// closed pipe, a hung-up terminal, a file-size limit) must fail the write,
-// unreported, rather than kill the game before it has read its replies.
+// closed pipe, a hung-up terminal, a file-size limit) must fail the write
+// rather than kill the game before it has read its replies. The first two
+// had no one left to read; the game says at its end what the others lost.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
