@@ -4,10 +4,10 @@
     test_page.py PAGE TRANSCRIPTS_DIR [unittest arguments]
 
 Every golden transcript is played into the page, key by key and through
-each other way a browser delivers text. What the log must hold comes from
-the golden files alone: the game reads a reply after each line that ends a
-menu, and a model of the console's reply rules says which typed lines each
-read takes, so the echo of each line is expected where the game read it.
+each other way a browser delivers text. Each line is typed when the page
+marks that the game waits for the player; the log must end as the golden
+lines, each typed line's echo right below where the log stood when the
+game waited for it.
 """
 import http.server
 import io
@@ -26,15 +26,10 @@ import chromium
 
 PAGE = TRANSCRIPTS = None
 
-# Replies are read after the lines that end a menu, and only there; race
-# 1's hint line follows its menu before the read.
-MENU_ENDS = (' 4.Trudny', ' 5.Nic', '2.Nie')
-HINT = 'Mozesz ulepszyc jedna rzecz przed jedna trase.'
 BELL = '\a'
 FAREWELL = 'Dziekuje za gre!'
 FIELD_NAME = 'Twoja odpowiedz (liczba)'
 NOTICE = 'Ta gra potrzebuje przegladarki z wlaczonym JavaScriptem i WebAssembly.'
-WHITE_SPACE = b' \t\n\v\f\r'
 WAIT_SECONDS = 15
 DESKTOP = (1280, 1000)
 PHONE = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
@@ -52,9 +47,7 @@ class Typed:
 
     def __init__(self, text, ending):
         self.text, self.ending = text, ending
-        self.sent = None if ending == '\x04' and not text else \
-            (text + ('\n' if ending == '\n' else '')).encode('ascii')
-        self.echo = None if self.sent is None else echo_of(text)
+        self.echo = None if ending == '\x04' and not text else echo_of(text)
 
 
 def typed_input(data):
@@ -67,52 +60,6 @@ def typed_input(data):
         typed.append(Typed(last.decode('ascii'), '\x04'))
     typed.append(Typed('', '\x04'))
     return typed
-
-
-class ReplyModel:
-    """The console's reply rules over typed input: for each read, which typed
-    lines it has to wait for."""
-
-    def __init__(self, typed):
-        self.pending = list(typed)
-        self.buffer = b''
-        self.position = 0
-        self.at_end = False
-        self.failed = False
-
-    def read(self):
-        """Reads one reply; returns the typed lines it waited for."""
-        waited = []
-        if self.failed:
-            return waited
-
-        def peek():
-            while self.position == len(self.buffer) and not self.at_end:
-                typed = self.pending.pop(0)
-                waited.append(typed)
-                if typed.sent is None:
-                    self.at_end = True
-                else:
-                    self.buffer += typed.sent
-            return None if self.position == len(self.buffer) else self.buffer[self.position]
-
-        while (byte := peek()) is not None and byte in WHITE_SPACE:
-            self.position += 1
-        if byte is None:
-            self.failed = True
-            return waited
-        negative = byte == ord('-')
-        if byte in b'+-':
-            self.position += 1
-        limit = 2147483648 if negative else 2147483647
-        digits, value = 0, 0
-        while (byte := peek()) is not None and ord('0') <= byte <= ord('9'):
-            self.position += 1
-            digits += 1
-            value = min(value * 10 + byte - ord('0'), limit + 1)
-        if digits == 0 or byte is None or value > limit:
-            self.failed = True
-        return waited
 
 
 def same_games():
@@ -132,47 +79,36 @@ def golden_lines(name):
         return golden.read().split('\n')[:-1]
 
 
-def read_points(lines):
-    """The indices of the lines after which the game reads a reply."""
-    points = set()
-    for i, line in enumerate(lines):
-        if line in MENU_ENDS:
-            points.add(i + 1 if line == ' 5.Nic' and lines[i + 1:i + 2] == [HINT] else i)
-    return points
+class Game:
+    """One game in the page: the golden lines it must show, what the player
+    types, and the log as it stood at each of the game's waits for the
+    player, the line typed there being echoed right below."""
+
+    def __init__(self, output_name, typed):
+        self.lines = golden_lines(output_name)
+        self.typed = typed
+        self.waits = []
+
+    @classmethod
+    def of(cls, input_name, output_name=None):
+        with open(os.path.join(TRANSCRIPTS, input_name + '.in'), 'rb') as replies:
+            return cls(output_name or input_name, typed_input(replies.read()))
+
+    def bells(self):
+        return self.lines.count(BELL)
+
+    def expected(self):
+        """The log of the whole game: the golden lines but the bell's, which
+        shows nothing, and each typed line's echo where the game waited."""
+        log = [line for line in self.lines if line != BELL]
+        for before, typed in zip(self.waits, self.typed):
+            if typed.echo is not None:
+                log.insert(len(before), typed.echo)
+        return log
 
 
-def log_plan(lines, replies):
-    """The log for golden LINES and the typed REPLIES: the lines, but for
-    the bell's, which shows nothing, and each typed line's echo below the
-    menu whose read took it. Returns the log and the typing: (the log
-    before the player types, what is typed) in order."""
-    model = ReplyModel(replies)
-    log, steps = [], []
-    reads = read_points(lines)
-    for i, line in enumerate(lines):
-        if line != BELL:
-            log.append(line)
-        if i in reads:
-            for typed in model.read():
-                steps.append((list(log), typed))
-                if typed.echo is not None:
-                    log.append(typed.echo)
-    return log, steps
-
-
-def game_plan(input_name, output_name):
-    """The log the game must end with, the bell count, and the typing."""
-    with open(os.path.join(TRANSCRIPTS, input_name + '.in'), 'rb') as replies:
-        typed = typed_input(replies.read())
-    lines = golden_lines(output_name)
-    log, steps = log_plan(lines, typed)
-    return log, steps, lines.count(BELL)
-
-
-def first_prompt(name='won_level1'):
-    """The golden log up to its first menu."""
-    lines = golden_lines(name)
-    return lines[:min(read_points(lines)) + 1]
+# The games played by reference() so far, by name.
+PLAYED = {}
 
 
 def static_host():
@@ -328,21 +264,67 @@ class PageTestCase(unittest.TestCase):
     def game_over(self):
         return self.driver.find_element(By.ID, 'new-game').is_displayed()
 
-    def play_steps(self, steps):
-        for before, typed in steps:
-            self.wait_for_log(before)
-            self.type_line(typed)
+    def turn(self, answered=None):
+        """Waits until the page marks that the game waits for the player, or
+        that it is over; returns the log then, or None once it is over.
+        ANSWERED, the log at the wait just answered, is not a new wait."""
+        def mark():
+            game, log = self.run_js('''
+                return [document.getElementById('log').dataset.game ?? null,
+                        Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)]''')
+            return (game == 'over' or game == 'waiting' and log != answered) and (game, log)
+        game, log = self.wait_until(mark, lambda: f'the game neither waits nor ends: {self.log()}')
+        return log if game == 'waiting' else None
 
-    def play(self, input_name, output_name):
-        """Types INPUT_NAME's replies as the game asks for them; checks the
-        final log and the beeps against OUTPUT_NAME."""
-        expected, steps, bells = game_plan(input_name, output_name)
-        beeps_before = self.beeps()
-        self.play_steps(steps)
+    def first_prompt(self):
+        """The log when the game first waits: the opening of every game."""
+        log = self.turn()
+        self.assertIsNotNone(log, 'the game ended without asking anything')
+        self.assertTrue(log, 'the game waits before it shows anything')
+        opening = Game.of('won_level1').expected()
+        self.assertEqual(opening[:len(log)], log, 'the log at the first prompt')
+        return log
+
+    def play_turns(self, game, count=None, at_wait=lambda: None):
+        """Types GAME's lines, each once the game waits for it: COUNT of
+        them, or up to the end of the game. AT_WAIT checks each wait."""
+        while count is None or len(game.waits) < count:
+            log = self.turn(game.waits[-1] if game.waits else None)
+            if log is None:
+                return
+            self.assertLess(len(game.waits), len(game.typed), 'the game waits past the end of input')
+            at_wait()
+            game.waits.append(log)
+            self.type_line(game.typed[len(game.waits) - 1])
+
+    def finish(self, game, beeps_before=0, bells=None):
+        """Checks the end of GAME: the log with each echo below the prompt
+        whose read took it, one beep a bell, and no field for replies."""
         self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
+        expected = game.expected()
         self.wait_for_log(expected)
+        for number, before in enumerate(game.waits, 1):
+            self.assertEqual(expected[:len(before)], before, f'the log at wait {number}')
+        bells = game.bells() if bells is None else bells
         self.assertEqual(bells, self.beeps() - beeps_before, 'beeps, one per bell line')
         self.assertFalse(self.field().is_enabled(), 'the field takes replies after the game')
+
+    def play(self, input_name, output_name=None):
+        """Types INPUT_NAME's replies as the game waits for them; checks the
+        final log and the beeps against OUTPUT_NAME. Returns the game."""
+        game = Game.of(input_name, output_name)
+        beeps_before = self.beeps()
+        self.play_turns(game)
+        self.finish(game, beeps_before)
+        return game
+
+    def reference(self, name):
+        """NAME's game as the page plays it, checked; played on a page of
+        its own the first time."""
+        if name not in PLAYED:
+            self.open_page()
+            PLAYED[name] = self.play(name)
+        return PLAYED[name]
 
     def play_every_transcript(self):
         names = transcript_names()
@@ -404,12 +386,10 @@ class KeyCode229Test(PageTestCase):
 
 
 class RepliesTest(PageTestCase):
-    def level_one_log(self):
-        """The log once level 1 is chosen, up to the race 1 menu."""
-        return game_plan('won_level1', 'won_level1')[1][1][0]
-
     def test_each_input_path_sends_the_line(self):
-        # Each, at the level prompt, must send exactly "1\n".
+        # Each, at the level prompt, must send exactly "1\n": the game goes
+        # on to wait at race 1's menu as in a game typed line by line.
+        level_one = self.reference('won_level1').waits[1]
         cases = [
             ('keys', lambda: (self.type_keys('1'), self.enter())),
             ('the form submitted', lambda: (self.type_keys('1'),
@@ -422,38 +402,39 @@ class RepliesTest(PageTestCase):
         for why, typing in cases:
             with self.subTest(why):
                 self.open_page()
-                self.wait_for_log(first_prompt())
+                prompt = self.first_prompt()
                 typing()
-                self.wait_for_log(self.level_one_log())
+                self.assertEqual(level_one, self.turn(prompt), 'the log at the next wait')
                 self.assertEqual('', self.field().get_attribute('value'))
 
     def test_pasted_lines_are_sent_one_by_one_in_turn(self):
         # The last line has no line end, so it stays in the field until
-        # Enter; each of the others is read where the game asks for it.
+        # Enter; each of the others is read where the game asks for it, so
+        # the game first waits for the seventh, the one in the field.
+        played = self.reference('won_level1')
         self.open_page()
-        self.wait_for_log(first_prompt())
+        prompt = self.first_prompt()
         self.paste('1\n2\r\n3\r1\n4\n5\n1')
         self.assertEqual('1', self.field().get_attribute('value'))
-        expected, steps, _ = game_plan('won_level1', 'won_level1')
-        self.wait_for_log(steps[-1][0])
+        self.assertEqual(played.waits[6], self.turn(prompt), 'the log at the next wait')
         self.assertEqual([], self.queued())
         self.enter()
         self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
-        self.wait_for_log(expected)
+        self.wait_for_log(played.expected())
 
     def test_lines_sent_ahead_wait_in_view_until_read(self):
         # The game, held at each read, stands for one slower than the
         # player: the lines sent meanwhile are shown in order below the log,
         # and each moves into it below the prompt that reads it.
-        _, steps, _ = game_plan('won_level1', 'won_level1')
+        waits = self.reference('won_level1').waits
         self.open_page(hold_reads=True)
-        self.wait_for_log(first_prompt())
+        self.wait_for_log(waits[0])
         self.send_lines('1', '2', '3')
         self.wait_until(lambda: self.queued() == ['1', '2', '3'], lambda: f'queued: {self.queued()}')
-        self.assertEqual(first_prompt(), self.log())
+        self.assertEqual(waits[0], self.log())
         for read, queued in ((1, ['2', '3']), (2, ['3']), (3, [])):
             self.run_js('window.heldReads.shift()()')
-            self.wait_for_log(steps[read][0])
+            self.wait_for_log(waits[read])
             self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
@@ -464,30 +445,35 @@ class RepliesTest(PageTestCase):
         for text, name in cases:
             with self.subTest(text=text):
                 self.open_page()
-                self.wait_for_log(first_prompt())
+                prompt = self.first_prompt()
                 self.type_keys(text)
                 self.ctrl_d()
                 if text:
                     self.ctrl_d()
                 self.wait_until(self.game_over, 'the game did not end')
-                expected, _, _ = game_plan(name, name)
-                self.wait_for_log(expected)
+                # Both typed at the first prompt; the end of input shows nothing.
+                game = Game(name, typed_input(text.encode('ascii')))
+                game.waits = [prompt] * len(game.typed)
+                self.wait_for_log(game.expected())
 
     def test_a_huge_paste_and_a_huge_line_are_read_by_the_rules(self):
         # 100 KB of replies: the game reads what it needs and ends; a line
-        # of 10,000 digits is out of range, so the input fails at once.
+        # of 10,000 digits is out of range, so the input fails at once. Each
+        # line the game reads, it reads where it waits for it when typed.
         cases = [
             ('100 KB paste', '1\n2\n3\n1\n4\n5\n1\n' + '5\n' * 51200, 'won_level1'),
             ('10,000 digits', '9' * 10000 + '\n', 'level_out_of_range'),
         ]
         for why, text, name in cases:
             with self.subTest(why):
+                waits = self.reference(name).waits
                 self.open_page()
-                self.wait_for_log(first_prompt())
+                self.first_prompt()
                 self.paste(text)
                 self.wait_until(self.game_over, 'the game did not end')
-                typed = [Typed(line, '\n') for line in text.split('\n')[:-1]]
-                self.wait_for_log(log_plan(golden_lines(name), typed)[0])
+                game = Game(name, [Typed(line, '\n') for line in text.split('\n')[:-1]])
+                game.waits = waits
+                self.wait_for_log(game.expected())
                 self.assertEqual([], self.queued(), 'lines never read stay queued')
                 width = self.run_js('return [document.documentElement.scrollWidth, innerWidth]')
                 self.assertLessEqual(width[0], width[1], 'the page scrolls sideways')
@@ -496,7 +482,7 @@ class RepliesTest(PageTestCase):
 class GameOverTest(PageTestCase):
     def test_an_enter_after_the_farewell_keeps_the_score(self):
         self.open_page()
-        self.play('won_level1', 'won_level1')
+        self.play('won_level1')
         finished = self.log()
         self.assertEqual(FAREWELL, finished[-1])
         button = self.driver.find_element(By.ID, 'new-game')
@@ -513,36 +499,33 @@ class GameOverTest(PageTestCase):
         self.wait_until(lambda: not self.game_over(), '"Nowa gra" stays after a click')
         self.assertEqual(self.field(), self.driver.switch_to.active_element)
         # A fresh game: the first one's ended input is not carried over.
-        self.play('won_level2', 'won_level2')
+        self.play('won_level2')
 
     def test_a_reload_resumes_the_game(self):
         # After race 2, at race 3's menu: the reload plays the replies again
         # to the same log, silently, and the game goes on to the same score.
-        expected, steps, bells = game_plan('won_level1', 'won_level1')
-        at_race_3 = 3
+        game = Game.of('won_level1')
         self.open_page()
-        self.play_steps(steps[:at_race_3])
-        self.wait_for_log(steps[at_race_3][0])
+        self.play_turns(game, 3)
+        at_race_3 = self.turn(game.waits[-1])
         rung = self.beeps()
         self.assertGreater(rung, 0)
         self.driver.refresh()
-        self.wait_for_log(steps[at_race_3][0])
+        self.assertEqual(at_race_3, self.turn(), 'the log where the reloaded game waits')
         self.assertEqual(0, self.beeps(), 'the bells of the replayed races rang again')
         self.assertEqual(self.field(), self.driver.switch_to.active_element)
-        self.play_steps(steps[at_race_3:])
-        self.wait_until(self.game_over, 'no "Nowa gra" after the farewell')
-        self.wait_for_log(expected)
-        self.assertEqual(bells - rung, self.beeps(), 'beeps after the reload')
+        self.play_turns(game)
+        self.finish(game, bells=game.bells() - rung)
 
         # A finished game does not come back; a new one starts.
         self.driver.refresh()
-        self.wait_for_log(first_prompt())
+        self.first_prompt()
         self.assertFalse(self.game_over())
 
     def test_the_game_comes_back_by_either_of_its_copies(self):
         # The tab's storage alone, when the page is opened anew in the tab;
         # the history entry's alone, when the storage refuses every write.
-        _, steps, _ = game_plan('won_level1', 'won_level1')
+        at_race_2 = self.reference('won_level1').waits[2]
         refuse = 'Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); };'
         with static_host() as url:
             for why, script, again in (
@@ -555,37 +538,40 @@ class GameOverTest(PageTestCase):
                         self.driver.get(url)
                         self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
                         self.driver.refresh()
-                        self.wait_for_log(first_prompt())
-                        self.play_steps(steps[:2])
-                        self.wait_for_log(steps[2][0])
+                        self.first_prompt()
+                        game = Game.of('won_level1')
+                        self.play_turns(game, 2)
+                        self.assertEqual(at_race_2, self.turn(game.waits[-1]))
                         again()
-                        self.wait_for_log(steps[2][0])
+                        self.assertEqual(at_race_2, self.turn(), 'the log where the game comes back')
                     finally:
                         if added:
                             self.cdp('Page.removeScriptToEvaluateOnNewDocument', **added)
 
     def test_new_game_forgets_the_last_one(self):
         # A game ended by "Nowa gra" mid-way is not what a reload brings back.
-        _, steps, _ = game_plan('won_level1', 'won_level1')
+        at_race_2 = self.reference('won_level1').waits[2]
+        at_race_1 = self.reference('won_level2').waits[1]
         self.open_page()
-        self.play_steps(steps[:2])
-        self.wait_for_log(steps[2][0])
+        game = Game.of('won_level1')
+        self.play_turns(game, 2)
+        self.assertEqual(at_race_2, self.turn(game.waits[-1]))
         self.type_keys('')
         self.ctrl_d()
         self.wait_until(self.game_over, 'the game did not end')
         self.driver.find_element(By.ID, 'new-game').click()
-        self.wait_for_log(first_prompt())
-        _, steps, _ = game_plan('won_level2', 'won_level2')
-        self.play_steps(steps[:1])
-        self.wait_for_log(steps[1][0])
+        self.first_prompt()
+        game = Game.of('won_level2')
+        self.play_turns(game, 1)
+        self.assertEqual(at_race_1, self.turn(game.waits[-1]))
         self.driver.refresh()
-        self.wait_for_log(steps[1][0])
+        self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
 
 
 class LayoutTest(PageTestCase):
     def finished_game(self):
         self.open_page()
-        self.wait_for_log(first_prompt())
+        self.first_prompt()
         with open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii') as replies:
             self.paste(replies.read())
         self.wait_until(self.game_over, 'the game did not end')
@@ -597,7 +583,7 @@ class LayoutTest(PageTestCase):
 
     def test_green_with_white_text(self):
         self.open_page()
-        self.wait_for_log(first_prompt())
+        self.first_prompt()
         self.run_js("document.getElementById('reply').blur()")
         image = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert('RGB')
         colours = image.getcolors(maxcolors=1 << 24)
@@ -654,7 +640,7 @@ class LayoutTest(PageTestCase):
             self.cdp('Emulation.setEmulatedMedia', features=[
                 {'name': 'forced-colors', 'value': 'active' if forced else 'none'}])
             self.open_page()
-            self.wait_for_log(first_prompt())
+            self.first_prompt()
             box = self.run_js('''
                 const box = document.getElementById('reply').getBoundingClientRect();
                 return [box.left, box.top, box.right, box.bottom, devicePixelRatio,
@@ -687,17 +673,13 @@ class LayoutTest(PageTestCase):
         try:
             self.cdp('Emulation.setDeviceMetricsOverride', **PHONE)
             self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
-            expected, steps, _ = game_plan('won_level1', 'won_level1')
             self.open_page()
-            for before, typed in steps:
-                self.wait_for_log(before)
-                # The prompt and the field both in view, for each reply.
-                self.wait_until(lambda: self.run_js('''
-                    const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
-                    const field = document.getElementById('reply').getBoundingClientRect();
-                    return last.top >= 0 && last.bottom <= innerHeight && field.bottom <= innerHeight;
-                '''), 'the latest line or the field out of view')
-                self.type_line(typed)
+            # The prompt and the field both in view, for each reply.
+            self.play_turns(Game.of('won_level1'), at_wait=lambda: self.wait_until(lambda: self.run_js('''
+                const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+                const field = document.getElementById('reply').getBoundingClientRect();
+                return last.top >= 0 && last.bottom <= innerHeight && field.bottom <= innerHeight;
+            '''), 'the latest line or the field out of view'))
             self.wait_until(self.game_over, 'the game did not end')
             at_end = self.run_js('return scrollY')
             self.assertGreater(at_end, 0, 'the game fits the screen, so nothing was tried')
@@ -719,7 +701,7 @@ class LargeFontTest(PageTestCase):
 
     def test_lines_do_not_overlap_at_a_24_px_minimum(self):
         self.open_page()
-        self.wait_for_log(first_prompt())
+        self.first_prompt()
         boxes = self.run_js('''
             return Array.from(document.querySelectorAll('#log > div, label, #reply'), (e) => {
               const box = e.getBoundingClientRect();
@@ -743,10 +725,7 @@ class LargeFontTest(PageTestCase):
 class AccessibilityTest(PageTestCase):
     def test_the_tree_holds_every_line_and_the_polish_field_name(self):
         self.open_page()
-        expected, steps, _ = game_plan('won_level1', 'won_level1')
-        self.play_steps(steps)
-        self.wait_until(self.game_over, 'the game did not end')
-        self.wait_for_log(expected)
+        expected = self.play('won_level1').expected()
         # The window shows a part of the game only; the tree must hold all.
         self.assertGreater(self.run_js('return document.documentElement.scrollHeight - innerHeight'), 0)
         nodes = self.cdp('Accessibility.getFullAXTree')['nodes']
@@ -807,17 +786,15 @@ class AxeTest(PageTestCase):
 
     def test_no_violations_at_the_first_prompt_with_replies_queued_and_at_the_end(self):
         self.open_page()
-        self.wait_for_log(first_prompt())
+        prompt = self.first_prompt()
         self.assertEqual([], self.violations(), 'at the first prompt')
         self.open_page(hold_reads=True)
-        self.wait_for_log(first_prompt())
+        self.wait_for_log(prompt)
         self.send_lines('1', '2')
         self.wait_until(lambda: self.queued() == ['1', '2'], 'nothing queued')
         self.assertEqual([], self.violations(), 'with replies queued')
         self.open_page()
-        _, steps, _ = game_plan('won_level1', 'won_level1')
-        self.play_steps(steps)
-        self.wait_until(self.game_over, 'the game did not end')
+        self.play('won_level1')
         self.assertEqual([], self.violations(), 'at the end')
 
 
@@ -848,14 +825,15 @@ class PageTest(PageTestCase):
             no_script.quit()
 
     def test_plays_from_file_with_the_network_off(self):
+        level_one = self.reference('won_level1').waits[1]
         self.cdp('Network.enable')
         self.cdp('Network.emulateNetworkConditions', offline=True, latency=0,
                  downloadThroughput=-1, uploadThroughput=-1)
         try:
             self.open_page()
-            self.wait_for_log(first_prompt())
+            prompt = self.first_prompt()
             self.type_line(Typed('1', '\n'))
-            self.wait_for_log(game_plan('won_level1', 'won_level1')[1][1][0])
+            self.assertEqual(level_one, self.turn(prompt))
             loaded = self.run_js('''
                 return [performance.getEntriesByType('resource').length,
                         document.querySelectorAll('[src], [href]').length]''')
@@ -865,13 +843,15 @@ class PageTest(PageTestCase):
                      downloadThroughput=-1, uploadThroughput=-1)
 
     def test_plays_served_from_a_static_host(self):
+        level_one = self.reference('won_level1').waits[1]
         with static_host() as url:
             self.driver.get(url)
-            self.wait_for_log(first_prompt())
+            prompt = self.first_prompt()
             self.type_line(Typed('1', '\n'))
-            self.wait_for_log(game_plan('won_level1', 'won_level1')[1][1][0])
+            self.assertEqual(level_one, self.turn(prompt))
 
     def test_policy_names_the_page_by_hash_and_blocks_the_rest(self):
+        prompt = self.reference('won_level1').waits[0]
         self.open_page()
         policy = self.run_js('''return document.querySelector(
             'meta[http-equiv=Content-Security-Policy]').content''')
@@ -932,7 +912,7 @@ class PageTest(PageTestCase):
         finally:
             server.shutdown()
             server.server_close()
-        self.assertEqual(first_prompt(), self.log()[:len(first_prompt())])
+        self.assertEqual(prompt, self.turn(), 'the game, which the page\'s own script runs')
 
 
 if __name__ == '__main__':
