@@ -4,6 +4,7 @@
 #define RACING_PLATFORM_STANDARD_STREAMS_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "console/console.h"
@@ -43,15 +44,18 @@ class StandardStreams final : public console::InputSource,
   /// The system's reason why some of the game's output could not be
   /// written; empty when it all was, or when all that went wrong was a
   /// reader that had gone away, which wanted no more of it.
-  [[nodiscard]] std::string_view write_failure() const;
+  [[nodiscard]] std::string_view write_failure() const {
+    // Only the game's one thread asks, once, at its end.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
+    return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
+  }
 
  private:
-  // Not every platform needs both: the page's writes cannot fail, and only
-  // Windows asks at the end whether input has ended.
   // The error of the first write that failed, in the platform's numbers;
-  // 0 for none.
-  [[maybe_unused]] int write_error_ = 0;
-  // Standard input has ended: a read found nothing more to come.
+  // 0 for none, as ever on the page, whose writes cannot fail.
+  int write_error_ = 0;
+  // Standard input has ended: a read found nothing more to come. Only
+  // Windows asks at the end.
   [[maybe_unused]] bool input_ended_ = false;
 };
 

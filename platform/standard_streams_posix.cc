@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "platform/colour_rule.h"
@@ -283,12 +282,6 @@ bool StandardStreams::write(std::string_view bytes) {
   const int error = errno;
   if (!reader_gone(error) && write_error_ == 0) write_error_ = error;
   return false;
-}
-
-std::string_view StandardStreams::write_failure() const {
-  // Only the game's one thread asks, once, at its end.
-  // NOLINTNEXTLINE(concurrency-mt-unsafe)
-  return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
 }
 
 void StandardStreams::write_error(std::string_view bytes) {

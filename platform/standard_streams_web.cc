@@ -46,8 +46,4 @@ void StandardStreams::set_console_colours() {}
 // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void StandardStreams::end_game() { racing_end_game(); }
 
-// The page takes every line it is given.
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
-std::string_view StandardStreams::write_failure() const { return {}; }
-
 }  // namespace platform

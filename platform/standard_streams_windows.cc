@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "platform/colour_rule.h"
@@ -79,12 +78,6 @@ bool StandardStreams::write(std::string_view bytes) {
       system_error == ERROR_NO_DATA || system_error == ERROR_PIPE_NOT_CONNECTED;
   if (!reader_gone && write_error_ == 0) write_error_ = errno;
   return false;
-}
-
-std::string_view StandardStreams::write_failure() const {
-  // Only the game's one thread asks, once, at its end.
-  // NOLINTNEXTLINE(concurrency-mt-unsafe)
-  return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
 }
 
 void StandardStreams::write_error(std::string_view bytes) {
