@@ -193,13 +193,18 @@ game_state() {  # PID
   awk '{ print $3, ($5 == $8 ? "foreground" : "background") }' "/proc/$1/stat" 2>/dev/null || true
 }
 
-wait_for_state() {  # PID STATE
+# Whether the game reaches STATE within 5 seconds and stays in it for a
+# moment longer than it waits before colouring a continued game.
+in_state() {  # PID STATE
   local tries
-  for ((tries = 0; tries < 600; tries++)); do
-    [ "$(game_state "$1")" = "$2" ] && return 0
+  for ((tries = 0; tries < 100; tries++)); do
+    if [ "$(game_state "$1")" = "$2" ]; then
+      sleep 0.1
+      [ "$(game_state "$1")" = "$2" ] && return 0
+    fi
     sleep 0.05
   done
-  fail "the game never reached the state '$2'; it is '$(game_state "$1")'"
+  return 1
 }
 
 for keys in C-c 'C-\' kill; do
@@ -255,11 +260,17 @@ os.kill(pid, signal.SIGCONT)' "$pid" "$delay"
   sleep 0.1
   state=$(game_state "$pid")
   [ "$state" = "S foreground" ] && continue
-  wait_for "$prompt"
-  expect_default_from_last 'Stopped' "SIGTSTP, then SIGCONT ${delay} us later ($state)"
-  tmux_ clear-history
-  tmux_ send-keys fg Enter
-  wait_for_state "$pid" "S foreground"
+  # A stop the shell reports late (the game continued in the background,
+  # then stopped by its next read there) can take the terminal back from
+  # one `fg`: the shell's lines are checked again, and `fg` given again.
+  for ((tries = 0; tries < 5; tries++)); do
+    wait_for "$prompt"
+    expect_default_from_last 'Stopped' "SIGTSTP, then SIGCONT ${delay} us later ($state)"
+    tmux_ clear-history
+    tmux_ send-keys fg Enter
+    in_state "$pid" "S foreground" && break
+  done
+  [ "$tries" -lt 5 ] || fail "the game never reached the state 'S foreground'; it is '$(game_state "$pid")'"
 done
 tmux_ send-keys C-z
 wait_for "$prompt"
