@@ -28,10 +28,10 @@ set -euo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
 every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up)
-bash_too=(ctrl-z-bg started-in-background ending-keys signals-while-paused
+bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
   stop-and-continue-race)
 shell_cases() {  # SHELL
-  if [ "$1" = bash ]; then printf '%s\n' "${every_shell[@]}" "${bash_too[@]}"
+  if [ "$1" = bash ]; then printf '%s\n' "${every_shell[@]}" "${bash_only[@]}"
   else printf '%s\n' "${every_shell[@]}"; fi
 }
 [ "${1:-}" != --list ] || { shell_cases "$2"; exit 0; }
@@ -344,7 +344,8 @@ for case_name in "${cases[@]}"; do
       done
       : >"$work/go"
       written_within "$work/job" 1 || true
-      kill -"$signal" "$pid"
+      # On a slow machine SIGTERM may have ended the game already.
+      kill -"$signal" "$pid" 2>/dev/null || true
       tmux_ send-keys C-q
       what="SIG$signal during SIGTERM's wait for the paused terminal"
       written_within "$work/job" || fail "$what: the background job never finished its line"
@@ -402,7 +403,8 @@ for case_name in "${cases[@]}"; do
     tmux_ send-keys "$shell_command" Enter
     tmux_ send-keys "PS1='INNER\$ '" Enter
     wait_for '^INNER\$$'
-    inner=$(pgrep -n -x -s "$(tmux_ display-message -p '#{pane_pid}')" "$shell")
+    inner=$(pgrep -n -x -s "$(tmux_ display-message -p '#{pane_pid}')" "$shell") ||
+      fail "the inner $shell never showed"
     rm -f "$work/status"
     start_game "sh -c 'trap : HUP; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status'"
     tmux_ send-keys C-z
