@@ -268,7 +268,7 @@ StandardStreams::StandardStreams() {
   if (!ignored_from_start(SIGHUP)) set_action(SIGHUP, hang_up);
 }
 
-std::size_t StandardStreams::read(char* buffer, std::size_t size) {
+std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
