@@ -9,6 +9,11 @@ set(racing_appstream_id invalid.racing_manager.racing_manager)
 set(racing_desktop_file ${PROJECT_BINARY_DIR}/desktop/${PROJECT_NAME}.desktop)
 set(racing_metainfo ${PROJECT_BINARY_DIR}/desktop/${racing_appstream_id}.metainfo.xml)
 set(racing_icon_sizes 16 22 24 32 48 64 128 256)
+# A menu's summary starts with a capital, Debian's does not.
+string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
+string(TOUPPER "${first}" first)
+string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
+set(racing_summary "${first}${rest}")
 
 file(CONFIGURE OUTPUT ${racing_desktop_file} @ONLY CONTENT
 "[Desktop Entry]
@@ -16,7 +21,7 @@ Type=Application
 Name=Racing Manager
 Name[pl]=Menedzer kierowcy wyscigowego
 GenericName=Racing team manager
-Comment=${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+Comment=${racing_summary}
 Exec=${CMAKE_INSTALL_FULL_BINDIR}/${PROJECT_NAME}
 Icon=${PROJECT_NAME}
 Terminal=true
@@ -57,7 +62,7 @@ file(CONFIGURE OUTPUT ${racing_metainfo} @ONLY CONTENT
   <project_license>MIT</project_license>
   <name>Racing Manager</name>
   <name xml:lang=\"pl\">Menedzer kierowcy wyscigowego</name>
-  <summary>${CPACK_PACKAGE_DESCRIPTION_SUMMARY}</summary>
+  <summary>${racing_summary}</summary>
   <description>
     <p>${racing_appstream_description}</p>
   </description>
