@@ -133,6 +133,32 @@ EXPECTED
     diff -u "$work/expected" "$work/out" || fail "the differences are not named as they are (above)"
     ;;
 
+  rebuild-verdict)
+    # rebuild-release's verdict on rebuilt files against a release: each row
+    # a change to an exact copy, the status it must give and a line it must
+    # print.
+    mkdir "$work/release"
+    echo game >"$work/release/racing-manager_1.1.0_amd64.deb"
+    echo source >"$work/release/racing-manager-1.1.0.tar.gz"
+    printf '%s\n' 'binutils 2.40-2' 'libc6-dev 2.36-9+deb12u14' | buildinfo "$work/release/BUILDINFO" c0ffee
+    (cd "$work/release" && sha256sum -- *) >"$work/sums" && mv "$work/sums" "$work/release/SHA256SUMS"
+    while IFS='|' read -r change expected_status line; do
+      rm -rf "$work/rebuilt" && cp -r "$work/release" "$work/rebuilt"
+      (cd "$work/rebuilt" && eval "$change")
+      status=0
+      "$source/tools/rebuild-release" --compare "$work/release/SHA256SUMS" "$work/rebuilt" \
+        >"$work/out" 2>&1 || status=$?
+      [ "$status" -eq "$expected_status" ] && grep -qxF "$line" "$work/out" ||
+        { cat "$work/out"; fail "after '$change': status $status, not $expected_status, or no line '$line' (above)"; }
+    done <<'ROWS'
+true|0|== rebuild-release: every file is the release's
+sed -i 's/u14/u15/' BUILDINFO|0|libc6-dev: 2.36-9+deb12u14 in the release, 2.36-9+deb12u15 here
+echo other >racing-manager_1.1.0_amd64.deb|1|DIFFERS: racing-manager_1.1.0_amd64.deb
+rm racing-manager-1.1.0.tar.gz|1|MISSING: racing-manager-1.1.0.tar.gz (the rebuild made no such file)
+echo more >racing-manager-1.1.0-linux-s390x.tar.gz|1|EXTRA: racing-manager-1.1.0-linux-s390x.tar.gz (not in SHA256SUMS)
+ROWS
+    ;;
+
   readme-packages)
     # The README's list for dist is the one tools/rebuild-release installs.
     packaging_section | sed -n '/^tools\/need-packages .*\\$/,/[^\\]$/p' |
