@@ -52,6 +52,8 @@ constexpr std::string_view kManualTail = ".exe\n";
 constexpr std::string_view kManualHead = "man 6 ";
 constexpr std::string_view kManualTail = "\n";
 #endif
+// The end of the options, as GNU programs take it.
+constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kUnknown = ": unknown argument '";
 constexpr std::string_view kTryHelp = "'\nTry '";
 constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
@@ -115,8 +117,11 @@ const Option* find_option(std::string_view argument) {
 std::optional<int> answer_command_line(int argc, const char* const* argv,
                                        const AnswerStreams& streams) {
   if (argc < 2) return std::nullopt;
-  const std::string_view argument = argv[1];
-  const Option* option = find_option(argument);
+  // The game takes no operands: after `--`, any argument is unknown.
+  const bool options_ended = argv[1] == kEndOfOptions;
+  if (options_ended && argc == 2) return std::nullopt;
+  const std::string_view argument = argv[options_ended ? 2 : 1];
+  const Option* option = options_ended ? nullptr : find_option(argument);
   if (option == nullptr) {
     Writer error(streams.error);
     error << kProgram << kUnknown;

@@ -80,6 +80,10 @@ TEST(CommandLine, NoArgumentPlaysAGameAndWritesNothing) {
         << argc;
     EXPECT_EQ(out.writes() + err.writes(), 0U) << argc;
   }
+  // The end of the options and nothing after it is no argument either.
+  const Answered ended = answer({"--"});
+  EXPECT_EQ(ended.status, std::nullopt);
+  EXPECT_EQ(ended.out + ended.err, "");
 }
 
 TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
@@ -103,7 +107,13 @@ TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
       {{"-x"}, 2, "", unknown("-x")},
       {{""}, 2, "", unknown("")},
       {{"-"}, 2, "", unknown("-")},
-      {{"--"}, 2, "", unknown("--")},
+      // After `--` every argument is an operand, and the game takes none.
+      {{"--", "--help"}, 2, "", unknown("--help")},
+      {{"--", "foo"}, 2, "", unknown("foo")},
+      {{"--", "--"}, 2, "", unknown("--")},
+      {{"--", ""}, 2, "", unknown("")},
+      {{"--help", "--"}, 0, "HELP", ""},
+      {{"---"}, 2, "", unknown("---")},
       {{"--HELP"}, 2, "", unknown("--HELP")},
       {{"--help=yes"}, 2, "", unknown("--help=yes")},
       {{"-hV"}, 2, "", unknown("-hV")},
