@@ -74,6 +74,15 @@ expect_desktop_files() {  # ROOT VERSION
     fail "the scalable icon is not tools/icon's"
 }
 
+# The help's last line names the manual, which the package under ROOT
+# holds where `man 6` finds it.
+expect_manual_named() {  # GAME ROOT
+  local named
+  named=$("$1" --help | sed -n 's/^Full documentation: man 6 \(.*\)$/\1/p')
+  [ -n "$named" ] || fail "the help names no man page in section 6: $("$1" --help | tail -n 1)"
+  [ -f "$2/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
+}
+
 play() {  # GAME
   bash "$here/run_transcript.sh" "$1" "$transcripts/won_level1.in" \
     "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
@@ -101,6 +110,7 @@ LIST
     for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
       grep -q "^    .*$path" "$work/root/$top/README" || fail "README shows no command with $path"
     done
+    expect_manual_named "$work/root/$top/bin/racing-manager" "$work/root/$top"
     play "$work/root/$top/bin/racing-manager"
     ;;
 
@@ -199,6 +209,7 @@ usr/share/man/man6/racing-manager.6.gz"
       { diff "$work/terms.expected" "$work/terms" | head; fail "copyright's licence text is not LICENSE's (above)"; }
 
     expect_desktop_files "$work/root" "$version"
+    expect_manual_named "$game" "$work/root/usr"
     play "$game"
     ;;
 
