@@ -21,12 +21,10 @@
 
 #include "platform/colour_rule.h"
 #include "platform/standard_streams.h"
+#include "platform/terminal_colours.h"
 
 namespace platform {
 namespace {
-
-constexpr std::string_view kGameColours = "\x1b[97;42m";
-constexpr std::string_view kResetColours = "\x1b[0m";
 
 // Ignored, so that the write fails instead and the game plays on.
 constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGXFSZ};

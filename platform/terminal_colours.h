@@ -1,0 +1,18 @@
+// The game's colours on a terminal, as the escape sequences (SGR) that set
+// them and that give the terminal its own back; in a header so that the
+// end-to-end tests take them from here, as the game does.
+#ifndef RACING_PLATFORM_TERMINAL_COLOURS_H_
+#define RACING_PLATFORM_TERMINAL_COLOURS_H_
+
+#include <string_view>
+
+namespace platform {
+
+/// Bright white text on a green background.
+inline constexpr std::string_view kGameColours = "\x1b[97;42m";
+/// The terminal's own colours, whatever they were.
+inline constexpr std::string_view kResetColours = "\x1b[0m";
+
+}  // namespace platform
+
+#endif  // RACING_PLATFORM_TERMINAL_COLOURS_H_
