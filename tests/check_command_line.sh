@@ -3,70 +3,66 @@
 # status, both of its outputs, and that no game was played: not one byte of
 # its standard input was read; with no argument, or `--` alone, the game
 # plays won_level1.
-#   check_command_line.sh [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR
+#   check_command_line.sh [--crlf] [--launcher CMD] --texts PROGRAM GAME VERSION TRANSCRIPTS_DIR
 # --crlf expects every line the game writes to end in CR LF, as a Windows
-# build in text mode writes it; --launcher runs GAME through CMD.
+# build in text mode writes it; --launcher runs GAME through CMD. What each
+# command line answers, word for word, is the command line's own (its unit
+# test holds the words): PROGRAM, the build's racing-texts, gives it.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-start_check "$@"
-parse_game_options 3 "$@"
-[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR" >&2; exit 2; }
-game=${arguments[0]} version=${arguments[1]} transcripts=${arguments[2]}
-run=("${launcher[@]}" "$game")
-eol=$'\n'
-[ "$crlf" = 1 ] && eol=$'\r\n'
+start_game_check "game version transcripts" "$@"
 with_line_ends "$transcripts/won_level1.in" "$work/input"
 with_line_ends "$transcripts/won_level1.out" "$work/game"
 
-# What a usage error says about ARGUMENT.
-usage_error() {  # ARGUMENT
-  printf "racing-manager: unknown argument '%s'${eol}Try 'racing-manager --help' for more information.${eol}" "$1"
-}
-
-# arguments | status | standard output: its first line, or "" for none
+# arguments | status: 0 for an answer on standard output, 2 for a usage
+# error on standard error
 cases=(
-  "--help|0|Usage: racing-manager [OPTION]"
-  "-h|0|Usage: racing-manager [OPTION]"
-  "--version|0|racing-manager $version"
-  "-V|0|racing-manager $version"
-  "--bogus|2|"
-  "foo|2|"
-  "-x|2|"
-  "foo --help|2|"
-  "-- --help|2|"
-  "-- foo|2|"
+  "--help|0"
+  "-h|0"
+  "--version|0"
+  "-V|0"
+  "--bogus|2"
+  "foo|2"
+  "-x|2"
+  "foo --help|2"
+  "-- --help|2"
+  "-- foo|2"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r arguments status first_line <<<"$entry"
+  IFS='|' read -r arguments status <<<"$entry"
   read -r -a argv <<<"$arguments"
+  case_name=$arguments
+  answered=0
+  "${launcher[@]}" "$texts" answer "${argv[@]}" >"$work/out.said" 2>"$work/err.said" ||
+    answered=$?
+  [ "$answered" = "$status" ] || fail "the command line answers with status $answered, not $status"
+  with_line_ends "$work/out.said" "$work/stdout.expected"
+  with_line_ends "$work/err.said" "$work/stderr.expected"
   got=0
-  { "${run[@]}" "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
+  { run_game -- "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
     cat >"$work/unread"; } <"$work/input"
   [ "$got" = "$status" ] || fail "status $got, expected $status"
   cmp -s "$work/input" "$work/unread" || fail "the game read its input"
   if grep -qF "$(head -n 1 "$work/game")" "$work/stdout"; then fail "a game was played"; fi
-  if [ -n "$first_line" ]; then
-    [ "$(head -n 1 "$work/stdout")" = "$first_line${eol%$'\n'}" ] ||
-      fail "standard output opens with $(head -n 1 "$work/stdout" | cat -A), not '$first_line'"
-    if [ "$crlf" = 1 ] && grep -q -v $'\r$' "$work/stdout"; then
-      fail "lines that do not end in CR LF: $(grep -v $'\r$' "$work/stdout" | head -3 | cat -A)"
-    fi
-    [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
+  expect_same "$work/stdout.expected" "$work/stdout" "standard output is not the answer"
+  expect_same "$work/stderr.expected" "$work/stderr" "standard error is not the answer"
+  # An answer on one stream alone: the help or version, or a usage error.
+  if [ "$status" = 0 ]; then
+    [ -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "the answer is not on standard output alone"
   else
-    [ ! -s "$work/stdout" ] || fail "standard output: $(head -c 200 "$work/stdout" | cat -A)"
-    # The argument named: the first, or the one after the end of the options.
-    named=${argv[0]}
-    [ "$named" != -- ] || named=${argv[1]}
-    usage_error "$named" | cmp -s - "$work/stderr" ||
-      fail "standard error: $(cat -A "$work/stderr"), expected $(usage_error "$named" | cat -A)"
+    [ ! -s "$work/stdout" ] && [ -s "$work/stderr" ] || fail "the usage error is not on standard error alone"
   fi
 done
+case_name=
+# The version shown is the project's.
+game_text answer --version | grep -qF " $version" ||
+  fail "--version does not show the project's version $version: $(game_text answer --version)"
 
 # With no argument, or only the end of the options: the game, as always.
 for arguments in "" --; do
-  "${run[@]}" $arguments <"$work/input" >"$work/stdout" 2>"$work/stderr" ||
-    fail "the game ended with status $?"
-  cmp -s "$work/game" "$work/stdout" || fail "with '$arguments', not the game of won_level1"
+  got=0
+  run_game -- $arguments <"$work/input" >"$work/stdout" 2>"$work/stderr" || got=$?
+  [ "$got" = 0 ] || fail "with '$arguments', the game ended with status $got"
+  expect_same "$work/game" "$work/stdout" "with '$arguments', not the game of won_level1"
   [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
 done
-exit 0

@@ -3,18 +3,15 @@
 # plays to its end, having read its replies to the end, with exit status 0;
 # or, where its output was lost, with exit status 1 and the reason in one
 # line on standard error.
-#   check_faults.sh [--crlf] [--launcher CMD [--wine]] CASE GAME TRANSCRIPTS_DIR
+#   check_faults.sh [--crlf] [--launcher CMD [--wine]] --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
 #   check_faults.sh --list     the cases, as its `case` statement has them
 # --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
-# GAME through CMD (an emulator), --wine says that CMD is Wine.
-set -uo pipefail
+# GAME through CMD (an emulator), --wine says that CMD is Wine; PROGRAM is
+# the build's racing-texts.
+set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
-parse_game_options 3 "$@"
-case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
-run=("${launcher[@]}" "$game")
-start_check "$@"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+start_game_check "case_name game transcripts" "$@"
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A golden transcript with the line ends the game writes.
 golden() {  # NAME
@@ -31,13 +28,13 @@ expect_quiet_stderr() {
 }
 
 # A game whose output was lost for REASON, the system's words for it: exit
-# status 1, and that said once on standard error.
+# status 1, and that said once on standard error, in the game's words.
 expect_write_error() {  # STATUS REASON
   [ "$1" -eq 1 ] || fail "the game ended with status $1 after losing its output, not 1"
-  printf 'racing-manager: write error: %s\n' "$2" >"$work/stderr.expected"
-  tr -d '\r' <"$work/stderr" >"$work/stderr.got"
-  cmp -s "$work/stderr.expected" "$work/stderr.got" ||
-    fail "standard error is not the one line about the write: $(head -c 300 "$work/stderr")"
+  game_text write-error "$2" >"$work/said"
+  with_line_ends "$work/said" "$work/stderr.expected"
+  expect_same "$work/stderr.expected" "$work/stderr" \
+    "standard error is not the one line about the write"
 }
 
 # Peak resident memory of a game reading an input varies from run to run
@@ -53,10 +50,10 @@ add_peaks_kib() {  # ARRAY INPUT
   local -n peaks=$1
   local peak
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -f '%M' -o "$work/peak" "${run[@]}" <"$2" >/dev/null 2>"$work/stderr" ||
-      fail "the game reading $2 failed: $(tr '\n' ' ' <"$work/peak")"
-    peak=$(tail -1 "$work/peak")
-    [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $(cat "$work/peak")"
+    run_game --peak "$work/peak" -- <"$2" >/dev/null 2>"$work/stderr" ||
+      fail "the game reading $2 ended with status $?: $(head -c 300 "$work/stderr")"
+    peak=$(cat "$work/peak")
+    [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $peak"
     peaks+=("$peak")
   done
 }
@@ -72,10 +69,11 @@ median() {  # NUMBER...
 expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
   [ -x /usr/bin/time ] ||
     fail "peak memory is measured with /usr/bin/time, which is missing: install the package time"
-  "${run[@]}" <"$1" >"$work/stdout" 2>"$work/stderr"
-  expect_status_0 $? "the game"
+  local status=0
+  run_game -- <"$1" >"$work/stdout" 2>"$work/stderr" || status=$?
+  expect_status_0 "$status" "the game"
   expect_quiet_stderr
-  cmp -s "$(golden "$2")" "$work/stdout" || fail "output differs from $2"
+  expect_same "$(golden "$2")" "$work/stdout" "the output differs from $2's"
   local small_peaks=() big_peaks=() small big runs
   for runs in 5 10 15 20 25; do
     add_peaks_kib small_peaks "$3"
@@ -91,8 +89,9 @@ case $case_name in
     # Standard input is a file shared with a cat that prints what the game
     # left unread: nothing but white space and the marker.
     spread_replies "$transcripts/won_level1.in" >"$work/spread"
-    { "${run[@]}" >&- 2>"$work/stderr"; echo $? >"$work/status"; cat >"$work/rest"; } <"$work/spread"
-    expect_write_error "$(cat "$work/status")" "Bad file descriptor"
+    status=0
+    { run_game -- >&- 2>"$work/stderr" || status=$?; cat >"$work/rest"; } <"$work/spread"
+    expect_write_error "$status" "Bad file descriptor"
     [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
       fail "the game stopped reading before its last reply"
     ;;
@@ -102,14 +101,19 @@ case $case_name in
     # arrive, so the game meets the closed pipe on its very next line.
     spread_replies "$transcripts/won_level1.in" >"$work/spread"
     mkfifo "$work/out" "$work/in"
-    { IFS= read -r first <"$work/out"; printf '%s\n' "$first" >"$work/first"; : >"$work/gone"; } &
+    { first=
+      IFS= read -r first <"$work/out" || true
+      printf '%s\n' "$first" >"$work/first"
+      : >"$work/gone"; } &
     # Everything up to the last reply, which is 1 byte after 6 of 100001:
     # a game that stopped reading earlier leaves the writer facing a pipe
     # with no reader and more than the pipe holds still to write.
     { while [ ! -e "$work/gone" ]; do sleep 0.01; done
-      head -c 600007 "$work/spread"; echo $? >"$work/writer"; } >"$work/in" &
-    "${run[@]}" <"$work/in" >"$work/out" 2>"$work/stderr"
-    status=$?
+      written=0
+      head -c 600007 "$work/spread" || written=$?
+      echo "$written" >"$work/writer"; } >"$work/in" &
+    status=0
+    run_game -- <"$work/in" >"$work/out" 2>"$work/stderr" || status=$?
     wait
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
@@ -119,8 +123,10 @@ case $case_name in
     ;;
 
   reader-takes-ten-bytes)
-    "${run[@]}" <"$transcripts/won_level1.in" 2>"$work/stderr" | head -c 10 >"$work/first"
-    expect_status_0 "${PIPESTATUS[0]}" "the game"
+    status=0
+    run_game -- <"$transcripts/won_level1.in" 2>"$work/stderr" | head -c 10 >"$work/first" ||
+      status=$?
+    expect_status_0 "$status" "the game"
     expect_quiet_stderr
     [ "$(wc -c <"$work/first")" -eq 10 ] || fail "the reader did not get its ten bytes"
     ;;
@@ -129,34 +135,18 @@ case $case_name in
     # Standard output is a loopback TCP connection whose reader takes 20
     # bytes and closes it with more unread, which resets it; only then do
     # the replies come, so the game's next line meets the reset.
-    python3 - "$work/stderr" "$transcripts/won_level1.in" "${run[@]}" <<'PYTHON' >"$work/outcome"
-import socket, subprocess, sys
-stderr_path, replies_path, command = sys.argv[1], sys.argv[2], sys.argv[3:]
-listener = socket.create_server(("127.0.0.1", 0))
-writer = socket.create_connection(listener.getsockname())
-reader, _ = listener.accept()
-with open(stderr_path, "wb") as stderr:
-    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=writer, stderr=stderr)
-writer.close()
-taken = b""
-while len(taken) < 20:
-    taken += reader.recv(20 - len(taken))
-reader.recv(1, socket.MSG_PEEK)  # more is there, unread
-reader.close()
-with open(replies_path, "rb") as replies:
-    game.communicate(replies.read())
-print(game.returncode, taken.decode("ascii", "replace"))
-PYTHON
-    read -r status taken <"$work/outcome"
-    expect_status_0 "$status" "the game"
+    ended=$("${driver[@]}" play --over socket --stderr "$work/stderr" --output "$work/taken" \
+      read:20 hangup "send:$(cat "$transcripts/won_level1.in")\n" exits:0 -- \
+      "${launcher[@]}" "$game") || fail "the game on a reset connection: $ended"
     expect_quiet_stderr
-    [ "$taken" = "$(head -c 20 "$transcripts/won_level1.out")" ] ||
-      fail "the reader did not get the first 20 bytes: '$taken'"
+    head -c 20 "$(golden won_level1)" >"$work/first"
+    expect_same "$work/first" "$work/taken" "the reader did not get the first 20 bytes"
     ;;
 
   dev-full)
-    "${run[@]}" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
-    expect_write_error $? "No space left on device"
+    status=0
+    run_game -- <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr" || status=$?
+    expect_write_error "$status" "No space left on device"
     ;;
 
   full-file-system)
@@ -168,29 +158,31 @@ PYTHON
       echo "SKIP: no mount namespace can be made here"
       exit 77
     }
+    # The driver runs the game in there, on a file of the full system.
     mkdir "$work/full"
-    "${namespace[@]}" bash -c '
+    wrapper=("${namespace[@]}" bash -c '
       dir=$1
       shift
       mount -t tmpfs -o size=16k tmpfs "$dir" || exit 99
       head -c 100000 /dev/zero >"$dir/fill" 2>/dev/null
-      "$@" >"$dir/game.txt"' bash "$work/full" "${run[@]}" \
-      <"$transcripts/won_level1.in" 2>"$work/stderr"
-    status=$?
+      exec "$@" >"$dir/game.txt"' bash "$work/full")
+    status=0
+    run_game -- <"$transcripts/won_level1.in" 2>"$work/stderr" || status=$?
     [ "$status" -ne 99 ] || fail "no file system could be mounted: $(cat "$work/stderr")"
     expect_write_error "$status" "No space left on device"
     ;;
 
   stdin-closed | stdin-dev-null)
+    status=0
     if [ "$case_name" = stdin-closed ]; then
-      "${run[@]}" <&- >"$work/stdout" 2>"$work/stderr"
+      run_game -- <&- >"$work/stdout" 2>"$work/stderr" || status=$?
     else
-      "${run[@]}" </dev/null >"$work/stdout" 2>"$work/stderr"
+      run_game -- </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
     fi
-    expect_status_0 $? "the game"
+    expect_status_0 "$status" "the game"
     expect_quiet_stderr
-    cmp -s "$(golden empty_input)" "$work/stdout" ||
-      fail "the game without input did not play every reply as 0"
+    expect_same "$(golden empty_input)" "$work/stdout" \
+      "the game without input did not play every reply as 0"
     ;;
 
   huge-number)
@@ -212,14 +204,16 @@ PYTHON
     # game is level4_then_input_ends.
     refusals=1000000
     awk -v n="$refusals" 'BEGIN { for (i = 0; i <= n; i++) print 4 }' >"$work/input"
-    read_points "$transcripts/race1_refusal.in" "${run[@]}" >"$work/refusal-points"
+    read_points "$transcripts/race1_refusal.in" >"$work/refusal-points"
     { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
     block_lines=$(head -c "$refused" "$(golden race1_refusal)" |
       tail -c "+$((shop + 1))" | wc -l)
     plain_lines=$(wc -l <"$transcripts/level4_then_input_ends.out")
     expected=$((plain_lines + refusals * block_lines))
-    "${run[@]}" <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary"
-    expect_status_0 "${PIPESTATUS[0]}" "the game"
+    status=0
+    run_game -- <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary" ||
+      status=$?
+    expect_status_0 "$status" "the game"
     expect_quiet_stderr
     { read -r lines; IFS= read -r last; } <"$work/summary"
     [ "$lines" -eq "$expected" ] || fail "$lines lines, expected $expected"
@@ -228,13 +222,13 @@ PYTHON
     ;;
 
   valgrind)
-    valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-      --errors-for-leak-kinds=all "${run[@]}" <"$transcripts/won_level1.in" \
-      >"$work/stdout" 2>"$work/stderr"
-    status=$?
+    wrapper=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all
+      --errors-for-leak-kinds=all)
+    status=0
+    run_game -- <"$transcripts/won_level1.in" >"$work/stdout" 2>"$work/stderr" || status=$?
     [ "$status" -eq 0 ] || fail "valgrind reports: $(cat "$work/stderr")"
     expect_quiet_stderr
-    cmp -s "$(golden won_level1)" "$work/stdout" || fail "output differs under valgrind"
+    expect_same "$(golden won_level1)" "$work/stdout" "the output differs under valgrind"
     ;;
 
   *)

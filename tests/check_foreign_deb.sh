@@ -6,7 +6,7 @@
 # package's layout and Debian's own C library for that machine together.
 # Needs root and the Debian mirror; exits 77 (skipped) without either.
 #   check_foreign_deb.sh DEB QEMU TRANSCRIPTS_DIR
-set -uo pipefail
+set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 deb=$1 qemu=$2 transcripts=$3
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
@@ -26,15 +26,18 @@ game=/usr/games/$(dpkg-deb -f "$deb" Package)
 [ -x "$root$game" ] || fail "no $game after installing"
 mkdir -p "$root/usr/local/bin"
 cp "$(command -v "$qemu")" "$root/usr/local/bin/qemu"
+launcher=(chroot "$root" /usr/local/bin/qemu)
 
 played=0
 for input in "$transcripts"/*.in; do
   expected=${input%.in}.out
   [ -f "$expected" ] || continue
-  chroot "$root" /usr/local/bin/qemu "$game" <"$input" >"$work/stdout" 2>"$work/stderr" ||
-    fail "$(basename "$input"): the installed game failed: $(head -c 300 "$work/stderr")"
-  cmp -s "$expected" "$work/stdout" || fail "$(basename "$input"): the installed game played it wrongly"
+  case_name=$(basename "$input" .in)
+  run_game -- <"$input" >"$work/stdout" 2>"$work/stderr" ||
+    fail "the installed game ended with status $?: $(head -c 300 "$work/stderr")"
+  expect_same "$expected" "$work/stdout" "the installed game played it wrongly"
   played=$((played + 1))
 done
+case_name=
 [ "$played" -gt 0 ] || fail "no transcripts in $transcripts"
 echo "$arch: installed into a root of Debian $suite and played $played transcripts"

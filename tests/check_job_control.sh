@@ -20,13 +20,15 @@
 #     ends with status 0
 #   stop-and-continue-race: a SIGTSTP followed by a SIGCONT from outside at
 #     every delay from 0 to 200 microseconds
-#   check_job_control.sh SHELL GAME TRANSCRIPTS_DIR [CASE...]
+#   check_job_control.sh --texts PROGRAM SHELL GAME TRANSCRIPTS_DIR [CASE...]
 #   check_job_control.sh --list SHELL
 # Without CASEs it runs the SHELL's list: every case in bash; in the others,
-# those where what the shell does around the game matters.
+# those where what the shell does around the game matters. PROGRAM, the
+# build's racing-texts, gives the game's colour sequences. The driver starts
+# the shell, finds the game's process in the pane's session and tells when
+# it waits for a reply.
 set -euo pipefail
-here=$(dirname "$0")
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up)
 bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
   stop-and-continue-race)
@@ -35,9 +37,8 @@ shell_cases() {  # SHELL
   else printf '%s\n' "${every_shell[@]}"; fi
 }
 [ "${1:-}" != --list ] || { shell_cases "$2"; exit 0; }
-shell=$1 game=$2 transcripts=$3
-shift 3
-cases=("$@")
+start_game_check "shell game transcripts" "$@"
+cases=("${arguments[@]}")
 [ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(shell_cases "$shell")
 case $shell in
   bash) shell_command='bash --norc --noprofile -i' ;;
@@ -46,21 +47,25 @@ case $shell in
   *) echo "check_job_control.sh: no shell $shell" >&2; exit 2 ;;
 esac
 command -v "$shell" >/dev/null || { echo "SKIP: $shell is not installed"; exit 77; }
-start_check "$shell" "$game" "$transcripts"
 socket=$work/tmux.socket
 tmux_() { tmux -S "$socket" "$@"; }
+# The driver's steps in the pane: see harness.py.
+pane() { "${driver[@]}" pane "$socket" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 failure_context() {
+  [ -S "$socket" ] || return 0
   echo "the screen, with each line's background:"
   screen | sed 's/^/  /'
 }
+# The game's colours.
+colours=$(game_text colours)
 
 # The game's lines, as the golden game has them and as the game itself shows
 # where it reads: up to its first read, the level prompt, and the rest.
 golden=$transcripts/won_level1.out
-read_points "$transcripts/won_level1.in" "$game" >"$work/read-points"
-first_read=$(head -n 1 "$work/read-points")
+head -n 1 "$transcripts/won_level1.in" >"$work/level.in"
+first_read=$(read_points "$work/level.in")
 head -c "$first_read" "$golden" >"$work/prompt"
 prompt_lines=$(wc -l <"$work/prompt")
 # Each as a pattern for a line of the pane, which shows no trailing spaces.
@@ -70,9 +75,13 @@ line_pattern() {  # TEXT
 first_line=$(line_pattern "$(head -n 1 "$golden")")
 last_prompt_line=$(line_pattern "$(tail -n 1 "$work/prompt")")
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
+# What a player types to put the terminal's own colours back: printf with
+# the reset in octal escapes.
+reset_command="printf '$(game_text reset | od -An -v -to1 | xargs printf '\\%s')'"
 
-# The whole pane, history too, each line tagged with its background.
-screen() { tmux_ capture-pane -e -p -S - | python3 "$here/harness.py" backgrounds; }
+# The whole pane, history too, each line tagged with its background: game
+# (the game's own), default or other.
+screen() { tmux_ capture-pane -e -p -S - | "${driver[@]}" backgrounds "$colours"; }
 
 # The pane's last line that is not blank.
 last_line() { tmux_ capture-pane -p -S - | grep -v '^ *$' | tail -n 1; }
@@ -98,7 +107,7 @@ expect_default_from_last() {  # PATTERN WHAT [AFTER]
   [ -n "$from" ] || fail "no line /$1/"
   [ $# -lt 3 ] || from=$((from + 1))
   screen | tail -n "+$from" >"$work/after"
-  if grep -vE $'^green(\\+default)?\t\\^[CZ\\\\]' "$work/after" |
+  if grep -vE $'^game(\\+default)?\t\\^[CZ\\\\]' "$work/after" |
       grep -vE $'^(default\t|\t)' >/dev/null; then
     fail "$2: the lines from /$1/ on are not all on the terminal's own background"
   fi
@@ -111,45 +120,32 @@ continued="(^|continued +)$game\$"
 # A shell of its own: no start-up files, a prompt to wait for, no core file
 # from SIGQUIT. The game gets TERM as any program in tmux does. Every byte
 # the pane is sent goes to $work/bytes too.
-tmux_ -f /dev/null new-session -d -x 200 -y 50 \
+pane start "$work/bytes" -- \
   env -i PATH="$PATH" HOME="$work" TERM=screen HISTFILE=/dev/null \
   bash --norc --noprofile -c "ulimit -c 0; exec $shell_command"
-tmux_ pipe-pane -o "cat >>'$work/bytes'"
 # The prompt is set by hand, which the shells take alike.
 tmux_ send-keys "PS1='READY\$ '" Enter
 wait_for "$prompt"
 
-# The game's state letter (S sleeping, T stopped) and whether it has the
-# terminal; nothing once it has gone.
-game_state() {  # PID
-  awk '{ print $3, ($5 == $8 ? "foreground" : "background") }' "/proc/$1/stat" 2>/dev/null || true
-}
-
-# Whether the game reaches STATE within 5 seconds and stays in it for a
-# moment longer than it waits before colouring a continued game.
-in_state() {  # PID STATE
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    if [ "$(game_state "$1")" = "$2" ]; then
-      sleep 0.1
-      [ "$(game_state "$1")" = "$2" ] && return 0
-    fi
-    sleep 0.05
-  done
-  return 1
+# Types `fg` and sets `outcome` to what became of the game within 5
+# seconds: "waiting foreground" once it waits for its reply with the
+# terminal; else where it is.
+bring_to_foreground() {
+  outcome=$(pane within:5 "pid:$pid" type:fg key:Enter until:waiting,stopped,gone) || true
+  outcome=${outcome#* }
 }
 
 # Brings the stopped game back with one `fg` and types the rest of
 # won_level1's replies; then, from the typed replies to the farewell, every
-# line must be on green and be the golden transcript's from the confirmation
-# on, exactly, the colours set once since the `fg`, and the shell's prompt
-# after it on its own background.
+# line must be on the game's background and be the golden transcript's from
+# the confirmation on, exactly, the colours set once since the `fg`, and the
+# shell's prompt after it on its own background.
 finish_in_foreground() {  # WHAT
   local sent
   sent=$(stat -c %s "$work/bytes")
-  tmux_ send-keys fg Enter
-  in_state "$pid" "S foreground" ||
-    fail "$1: after one fg the game is '$(game_state "$pid")', not waiting in the foreground"
+  bring_to_foreground
+  [ "$outcome" = "waiting foreground" ] ||
+    fail "$1: after one fg the game is '$outcome', not waiting in the foreground"
   wait_for "$continued"
   tmux_ send-keys "$replies" Enter
   wait_for "$prompt"
@@ -159,40 +155,27 @@ finish_in_foreground() {  # WHAT
   [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
   tail -n "+$((start + 1))" "$work/screen" |
     head -n "$(($(wc -l <"$golden") - prompt_lines))" >"$work/continued"
-  if grep -qvE $'^(green\t|\t)' "$work/continued"; then
-    fail "$1: the continued game is not all on green"
+  if grep -qvE $'^(game\t|\t)' "$work/continued"; then
+    fail "$1: the continued game is not all on the game's background"
   fi
   cut -f2- "$work/continued" >"$work/continued.text"
   tail -n "+$((prompt_lines + 1))" "$golden" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
   diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
     fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
-  local colours
-  colours=$(tail -c "+$((sent + 1))" "$work/bytes" | grep -aoF $'\e[97;42m' | wc -l)
-  [ "$colours" = 1 ] || fail "$1: the colours were set $colours times after fg, not once"
+  local times
+  times=$(tail -c "+$((sent + 1))" "$work/bytes" | { grep -aoF -- "$colours" || true; } | wc -l)
+  [ "$times" = 1 ] || fail "$1: the colours were set $times times after fg, not once"
   expect_default_from_last "$prompt" "$1: after the game"
 }
 
 # Types COMMAND_LINE (the game alone without one) as the shell's job, sets
-# `pid` to the game's process, and waits until it reads its first reply or
-# is stopped for reading it in the background.
+# `pid` to the game's process, and waits until it waits for its first reply
+# or is stopped for reading it in the background.
 start_game() {  # [COMMAND_LINE]
-  local session stat fields tries
-  tmux_ send-keys "${1:-$game}" Enter
-  # The pane's first process leads the session the game runs in.
-  session=$(tmux_ display-message -p '#{pane_pid}')
-  pid=
-  for ((tries = 0; tries < 600; tries++)); do
-    for stat in /proc/[0-9]*/stat; do
-      # Processes come and go while the list is read.
-      read -r -a fields 2>/dev/null <"$stat" || continue
-      [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
-        [ "${fields[2]}" != Z ] && pid=${fields[0]}
-    done
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
-  [ -n "$pid" ] || fail "the game's process never showed in the pane's session"
-  python3 "$here/harness.py" waits "$pid" || fail "the game never waited for its first reply"
+  local started
+  started=$(pane within:30 "type:${1:-$game}" key:Enter "job:$(basename "$game")" \
+    until:waiting,stopped) || fail "the game never waited for its first reply: $started"
+  pid=${started%% *}
 }
 
 new_round() {
@@ -204,7 +187,7 @@ new_round() {
 # The shell's lines after the game stopped or was killed with the output
 # paused, whose reset could not go out, are put back by hand.
 reset_by_hand() {
-  tmux_ send-keys "printf '\\033[0m'" Enter
+  tmux_ send-keys "$reset_command" Enter
   wait_for "$prompt"
 }
 
@@ -241,7 +224,7 @@ shows_within() {  # TEXT
 
 for case_name in "${cases[@]}"; do
   # A failure repeats the one case.
-  check_command=("$0" "$shell" "$game" "$transcripts" "$case_name")
+  check_command=("$0" --texts "$texts" "$shell" "$game" "$transcripts" "$case_name")
   new_round
   case $case_name in
   ctrl-z)
@@ -249,8 +232,8 @@ for case_name in "${cases[@]}"; do
     tmux_ send-keys C-z
     wait_for "$prompt"
     screen >"$work/screen"
-    grep -qE $'^green\t'"${first_line#^}" "$work/screen" ||
-      fail "the game's first line is not on green"
+    grep -qE $'^game\t'"${first_line#^}" "$work/screen" ||
+      fail "the game's first line is not on the game's background"
     expect_default_from_last "$stopped" "after Ctrl-Z"
     finish_in_foreground "Ctrl-Z, fg"
     ;;
@@ -310,14 +293,10 @@ for case_name in "${cases[@]}"; do
       start_game
       tmux_ send-keys C-s
       sleep 0.2
-      kill -"$signal" "$pid"
-      for ((tries = 0; tries < 20; tries++)); do
-        state=$(game_state "$pid")
-        [ -z "$state" ] || [ "${state%% *}" = Z ] && break
-        [ "$signal" = TSTP ] && [ "${state%% *}" = T ] && break
-        sleep 0.05
-      done
-      [ "$tries" -lt 20 ] || fail "SIG$signal with the output paused: the game is still there ($state) after a second"
+      ends=gone
+      [ "$signal" != TSTP ] || ends=stopped
+      outcome=$(pane within:1 "pid:$pid" "signal:$signal" "until:$ends") ||
+        fail "SIG$signal with the output paused: the game is still there (${outcome#* }) after a second"
       tmux_ send-keys C-q
       wait_for "$prompt"
       [ "$signal" = TSTP ] && kill -KILL "$pid"
@@ -336,12 +315,8 @@ for case_name in "${cases[@]}"; do
       start_game "(until [ -e '$work/go' ]; do sleep 0.01; done; echo JOBLINE; echo \"job \$?\" >'$work/job') & $game; cat; echo \"cat \$?\" >'$work/cat'"
       tmux_ send-keys C-s
       sleep 0.2
-      kill -TERM "$pid"
-      # In the handler's wait, poll(2) or ppoll(2) on x86-64.
-      for ((tries = 0; tries < 1000; tries++)); do
-        read -r call _ <"/proc/$pid/syscall" && [[ $call =~ ^(7|271)$ ]] && break
-        sleep 0.001
-      done
+      # Until the handler waits for the terminal.
+      pane within:1 "pid:$pid" signal:TERM until:waiting,gone >/dev/null || true
       : >"$work/go"
       written_within "$work/job" 1 || true
       # On a slow machine SIGTERM may have ended the game already.
@@ -352,14 +327,10 @@ for case_name in "${cases[@]}"; do
       [ "$(cat "$work/job")" = "job 0" ] ||
         fail "$what: the background job could not write its line: $(cat "$work/job")"
       shows_within JOBLINE || fail "$what: the background job's line never showed"
-      # cat waits for input until Ctrl-D: it is reading, or has ended.
-      for ((tries = 0; tries < 100; tries++)); do
-        [ -e "$work/cat" ] && break
-        reader=$(pgrep -x -s "$(tmux_ display-message -p '#{pane_pid}')" cat || true)
-        [ -n "$reader" ] && python3 "$here/harness.py" waits "$reader" >/dev/null && break
-        sleep 0.05
-      done
+      # cat waits for input until Ctrl-D, or has ended.
+      reader=$(pane within:5 job:cat until:waiting,gone) || true
       [ ! -e "$work/cat" ] || fail "$what: cat did not wait for input: $(cat "$work/cat")"
+      [[ $reader == *" waiting "* ]] || fail "$what: cat never waited for input: '$reader'"
       tmux_ send-keys C-d
       written_within "$work/cat" || fail "$what: cat never ended after Ctrl-D"
       [ "$(cat "$work/cat")" = "cat 0" ] || fail "$what: $(cat "$work/cat") after Ctrl-D"
@@ -400,11 +371,11 @@ for case_name in "${cases[@]}"; do
     # The game, stopped in an inner shell, is orphaned when that shell is
     # killed, and so hung up by the system, with SIGCONT. A wrapper that
     # outlives the hang-up keeps its status.
-    tmux_ send-keys "$shell_command" Enter
+    inner=$(pane within:30 "type:$shell_command" key:Enter "job:$shell" until:waiting) ||
+      fail "the inner $shell never waited at its prompt: $inner"
+    inner=${inner%% *}
     tmux_ send-keys "PS1='INNER\$ '" Enter
     wait_for '^INNER\$$'
-    inner=$(pgrep -n -x -s "$(tmux_ display-message -p '#{pane_pid}')" "$shell") ||
-      fail "the inner $shell never showed"
     rm -f "$work/status"
     start_game "sh -c 'trap : HUP; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status'"
     tmux_ send-keys C-z
@@ -425,29 +396,21 @@ for case_name in "${cases[@]}"; do
     # in the background, leaves the shell its own colours.
     start_game
     for ((delay = 0; delay <= 200; delay++)); do
-      python3 -c '
-import os, signal, sys, time
-pid, delay = int(sys.argv[1]), int(sys.argv[2]) * 1000
-os.kill(pid, signal.SIGTSTP)
-start = time.perf_counter_ns()
-while time.perf_counter_ns() - start < delay:
-    pass
-os.kill(pid, signal.SIGCONT)' "$pid" "$delay"
-      # Longer than the game waits before it colours a continued game again.
-      sleep 0.1
-      state=$(game_state "$pid")
-      [ "$state" = "S foreground" ] && continue
+      outcome=$(pane within:5 "pid:$pid" "race:$delay" until:waiting,stopped) ||
+        fail "SIGTSTP, then SIGCONT ${delay} us later: the game is '${outcome#* }'"
+      outcome=${outcome#* }
+      [ "$outcome" = "waiting foreground" ] && continue
       # A stop the shell reports late (the game continued in the background,
       # then stopped by its next read there) can take the terminal back from
       # one `fg`: the shell's lines are checked again, and `fg` given again.
       for ((tries = 0; tries < 5; tries++)); do
         wait_for "$prompt"
-        expect_default_from_last "$stopped" "SIGTSTP, then SIGCONT ${delay} us later ($state)"
+        expect_default_from_last "$stopped" "SIGTSTP, then SIGCONT ${delay} us later ($outcome)"
         tmux_ clear-history
-        tmux_ send-keys fg Enter
-        in_state "$pid" "S foreground" && break
+        bring_to_foreground
+        [ "$outcome" = "waiting foreground" ] && break
       done
-      [ "$tries" -lt 5 ] || fail "the game never reached the state 'S foreground'; it is '$(game_state "$pid")'"
+      [ "$tries" -lt 5 ] || fail "the game never waited in the foreground again; it is '$outcome'"
     done
     tmux_ send-keys C-z
     wait_for "$prompt"

@@ -11,11 +11,11 @@
 #     Checks the .deb that make-deb made.
 # Each plays one golden transcript with the game it unpacked.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 start_check "$@"
 mode=$1 build=$2 source=$3 transcripts=${4:-}
 crlf=0
+launcher=()
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 
 # A gzip file as Debian wants it (gzip -9n): whole, at the highest level,
@@ -76,15 +76,16 @@ expect_desktop_files() {  # ROOT VERSION
 
 # The help's last line names the manual, which the package under ROOT
 # holds where `man 6` finds it.
-expect_manual_named() {  # GAME ROOT
+expect_manual_named() {  # ROOT
   local named
-  named=$("$1" --help | sed -n 's/^Full documentation: man 6 \(.*\)$/\1/p')
-  [ -n "$named" ] || fail "the help names no man page in section 6: $("$1" --help | tail -n 1)"
-  [ -f "$2/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
+  run_game -- --help </dev/null >"$work/help"
+  named=$(tail -n 1 "$work/help" | sed -n 's/.*man 6 \([^ ]*\)$/\1/p')
+  [ -n "$named" ] || fail "the help names no man page in section 6: $(tail -n 1 "$work/help")"
+  [ -f "$1/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
 }
 
-play() {  # GAME
-  bash "$here/run_transcript.sh" "$1" "$transcripts/won_level1.in" \
+play() {
+  bash "$tests_dir/run_transcript.sh" "$game" "$transcripts/won_level1.in" \
     "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
 }
 
@@ -105,13 +106,15 @@ LIST
     cmp -s "$source/NEWS.md" "$work/root/$top/NEWS" || fail "NEWS is not NEWS.md"
     # The README names the version the game reports, and how to run the
     # game and read its page where they are in the tarball.
-    [ "$(head -1 "$work/root/$top/README")" = "$("$work/root/$top/bin/racing-manager" --version)" ] ||
+    game=$work/root/$top/bin/racing-manager
+    run_game -- --version </dev/null >"$work/version"
+    [ "$(head -1 "$work/root/$top/README")" = "$(cat "$work/version")" ] ||
       fail "README opens with '$(head -1 "$work/root/$top/README")', not the game's --version"
     for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
       grep -q "^    .*$path" "$work/root/$top/README" || fail "README shows no command with $path"
     done
-    expect_manual_named "$work/root/$top/bin/racing-manager" "$work/root/$top"
-    play "$work/root/$top/bin/racing-manager"
+    expect_manual_named "$work/root/$top"
+    play
     ;;
 
   make-deb)
@@ -209,8 +212,8 @@ usr/share/man/man6/racing-manager.6.gz"
       { diff "$work/terms.expected" "$work/terms" | head; fail "copyright's licence text is not LICENSE's (above)"; }
 
     expect_desktop_files "$work/root" "$version"
-    expect_manual_named "$game" "$work/root/usr"
-    play "$game"
+    expect_manual_named "$work/root/usr"
+    play
     ;;
 
   *)

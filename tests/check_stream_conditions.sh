@@ -2,9 +2,10 @@
 # Plays the built game under one condition of the world around its streams
 # and checks the whole outcome: every byte it wrote, how it ended, and that
 # it read its replies.
-#   check_stream_conditions.sh CASE GAME TRANSCRIPTS_DIR
+#   check_stream_conditions.sh --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
 #   check_stream_conditions.sh --list
-# On a terminal (a pseudo-terminal of the harness, TERM=xterm):
+# PROGRAM is the build's racing-texts, which gives the game's colours.
+# On a terminal (a pseudo-terminal of the driver's, TERM=xterm):
 #   interrupt-key, quit-key, terminate: Ctrl-C, Ctrl-\ or SIGTERM at the
 #     level prompt; the output ends in the colour reset, the game ends by
 #     that signal
@@ -26,43 +27,36 @@
 #     nothing more written, exit 0
 #   small-stack: ulimit -s 64
 set -euo pipefail
-here=$(dirname "$0")
-. "$here/lib.sh"
-[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
-case_name=$1 game=$2 transcripts=$3
-start_check "$@"
+. "$(dirname "$0")/lib.sh"
+start_game_check "case_name game transcripts" "$@"
 
-colours=$'\e[97;42m' reset=$'\e[0m'
+colours=$(game_text colours) reset=$(game_text reset)
 golden=$transcripts/won_level1.out
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 # Everything up to where the game first waits, for the level, and the rest.
-read_points "$transcripts/won_level1.in" "$game" >"$work/read-points"
-level_point=$(head -n 1 "$work/read-points")
+head -n 1 "$transcripts/won_level1.in" >"$work/level.in"
+level_point=$(read_points "$work/level.in")
 head -c "$level_point" "$golden" >"$work/prompt"
 tail -c "+$((level_point + 1))" "$golden" >"$work/rest"
 crlf() { sed 's/$/\r/' "$1"; }
 
-# Runs the game on a pseudo-terminal through the harness's STEPs, with the
+# Runs the game on a pseudo-terminal through the driver's STEPs, with the
 # signals in $ignored ignored when it starts; leaves what it wrote in
 # $work/transcript and how it ended in $ended.
 ignored=
 on_terminal() {  # STEP...
-  ended=$(python3 "$here/harness.py" play --over pty --output "$work/transcript" \
-    --set TERM=xterm --unset NO_COLOR ${ignored:+--ignore "$ignored"} "$@" -- "$game") ||
-    fail "the terminal session failed: $ended"
+  play_game --over pty --set TERM=xterm --unset NO_COLOR ${ignored:+--ignore "$ignored"} \
+    "$@" -- "$game"
 }
 
-# The same on pipes, with OPTIONs of the harness's before the STEPs.
+# The same on pipes, with OPTIONs of the driver's before the STEPs.
 on_pipes() {  # [OPTION...] STEP...
-  ended=$(python3 "$here/harness.py" play --output "$work/transcript" "$@" -- "$game") ||
-    fail "the session failed: $ended"
+  play_game "$@" -- "$game"
 }
 
 expect_transcript() {  # EXPECTED_FILE WHAT
-  cmp -s "$1" "$work/transcript" ||
-    fail "$2: the output differs from the expected $(stat -c %s "$1") bytes, $(stat -c %s "$work/transcript") written: $(cmp "$1" "$work/transcript" 2>&1 | head -c 200); the last bytes written:
-$(tail -c 120 "$work/transcript" | od -c | head -n 8)
-$(diff -u <(cat -A "$1") <(cat -A "$work/transcript") | head -30)"
+  expect_same "$1" "$work/transcript" \
+    "$2: the output is not the expected $(stat -c %s "$1") bytes, but $(stat -c %s "$work/transcript")"
 }
 
 expect_ended() {  # HOW
@@ -137,7 +131,7 @@ case $case_name in
     refusals=20000
     { echo 4; awk -v n="$refusals" 'BEGIN { for (i = 0; i < n; i++) print 4 }'
       tail -n +3 "$transcripts/race1_refusal.in"; } >"$work/input"
-    read_points "$transcripts/race1_refusal.in" "$game" >"$work/refusal-points"
+    read_points "$transcripts/race1_refusal.in" >"$work/refusal-points"
     { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
     refusal=$transcripts/race1_refusal.out
     block=$(tail -c "+$((shop + 1))" "$refusal" | head -c "$((refused - shop))"; printf x)
@@ -153,12 +147,12 @@ case $case_name in
   file-size-limit)
     spread_replies "$transcripts/won_level1.in" >"$work/input"
     status=0
-    { bash -c 'ulimit -f 1; exec "$0"' "$game" >"$work/transcript" 2>"$work/stderr" ||
-        status=$?
+    { run_game --limit fsize=1024 -- >"$work/transcript" 2>"$work/stderr" || status=$?
       cat >"$work/unread"; } <"$work/input"
     [ "$status" = 1 ] || fail "the game ended with status $status, not 1"
-    [ "$(cat "$work/stderr")" = "racing-manager: write error: File too large" ] ||
-      fail "standard error is not the one line about the write: $(cat "$work/stderr")"
+    game_text write-error "File too large" >"$work/stderr.expected"
+    expect_same "$work/stderr.expected" "$work/stderr" \
+      "standard error is not the one line about the write"
     head -c 1024 "$golden" >"$work/expected"
     expect_transcript "$work/expected" "output limited to 1024 bytes"
     [ "$(tr -d ' \n' <"$work/unread")" = MARKER ] ||
@@ -172,8 +166,8 @@ case $case_name in
     ;;
 
   small-stack)
-    bash -c 'ulimit -s 64; exec "$0"' "$game" <"$transcripts/won_level1.in" \
-      >"$work/transcript" || fail "the game ended with status $?"
+    run_game --limit stack=65536 -- <"$transcripts/won_level1.in" >"$work/transcript" ||
+      fail "the game ended with status $?"
     expect_transcript "$golden" "in a 64 KiB stack"
     ;;
 

@@ -3,8 +3,10 @@
 # does: under Wine in a pseudo-terminal, the game is the only process on a
 # real console (Wine's conhost), and typed keys reach it through that
 # console's line input.
-#   check_windows_console.sh --launcher CMD --wine CASE GAME TRANSCRIPTS_DIR
+#   check_windows_console.sh --launcher CMD --wine --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
 #   check_windows_console.sh --list
+# PROGRAM, the build's racing-texts, gives the game's texts that no golden
+# transcript holds.
 # The cases:
 #   typed-game    every reply typed with Enter: the whole transcript shows,
 #                 then the line asking for Enter; the game waits for it and
@@ -21,38 +23,34 @@
 #                 no line, no wait
 #   from-cmd      started from the command interpreter, which keeps the
 #                 window: no line, no wait
-#   colours       the console turns bright white on green before the first
-#                 line, and no program but Wine's console host is started
+#   colours       the console turns the game's colours, bright white on
+#                 green, before the first line, and no program but Wine's
+#                 console host is started
 #   no-color      NO_COLOR=1: the console keeps its colours
 #   empty-no-color  NO_COLOR set but empty asks for nothing: green again
 #   help-at-console  --help answers and ends: no colours, no line, no wait
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
-[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
-parse_game_options 3 "$@"
-[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 --launcher CMD --wine CASE GAME TRANSCRIPTS_DIR" >&2; exit 2; }
-case_name=${arguments[0]} game=${arguments[1]} transcripts=${arguments[2]}
+. "$(dirname "$0")/lib.sh"
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
-start_check "$@"
+start_game_check "case_name game transcripts" "$@"
 
-# The game's own text for it, written out here as the player reads it.
-pause_line='Nacisnij Enter, aby zakonczyc.'
+# The line that keeps the game's own window open, as the game has it.
+pause_line=$(game_text press-enter)
 
-# Plays the game at the console, taking the harness's steps; the screen goes
-# to $work/screen. Options of the harness's play come first.
+# Plays the game at the console, taking the driver's steps; the screen goes
+# to $work/screen. Options of the driver's play come first.
 play() {  # [OPTION...] STEP... -- [ARGUMENT...]
   local session=()
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
-  python3 "$here/harness.py" play --over pty --wine --output "$work/screen" \
+  "${driver[@]}" play --over pty --wine --output "$work/screen" \
     "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
   # Wine's cmd, started along with many other Wine processes, now and then
   # fails to start any program at all, the game's fault in no way: once more.
   if [ "$1" = cmd ] && grep -q 'Application could not be started' "$work/screen"; then
     echo "cmd could not start the game; once more"
-    python3 "$here/harness.py" play --over pty --wine --output "$work/screen" \
+    "${driver[@]}" play --over pty --wine --output "$work/screen" \
       "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
   fi
   cat "$work/session"
@@ -65,8 +63,8 @@ expect_screen() {  # NAME|EXPECTED [--then TEXT | --never TEXT]...
   local expected=$1
   shift
   [ -f "$expected" ] || expected=$transcripts/$expected.out
-  python3 "$here/harness.py" compare "$work/screen" \
-    "$expected" "$@" || fail "the screen differs from $expected"
+  "${driver[@]}" compare "$work/screen" "$expected" "$@" ||
+    fail "the screen differs from $expected"
 }
 
 # The replies of transcript NAME, each typed with Enter once the game waits.
@@ -75,11 +73,11 @@ typed_replies() {  # NAME
   while read -r reply; do printf 'wait\nsend:%s\\r\n' "$reply"; done <"$transcripts/$1.in"
 }
 
-# green: the whole window turns bright white on green before the first
-# line, which is written so too; plain: nothing is ever painted on green.
-expect_colours() {  # green|plain
-  python3 "$here/harness.py" colours "$work/screen" \
-    'Menedzer kierowcy' "$1" || fail "the console's colours are wrong"
+# game: the whole window turns the game's colours before its first line,
+# which is written so too; plain: nothing is ever painted on its background.
+expect_colours() {  # game|plain
+  "${driver[@]}" colours "$work/screen" "$(head -n 1 "$transcripts/won_level1.out")" \
+    "$(game_text colours)" "$1" || fail "the console's colours are wrong"
 }
 
 case $case_name in
@@ -127,7 +125,7 @@ case $case_name in
     WINEDEBUG=+process play --stdin "$transcripts/won_level1.in" \
       --stderr "$work/process.log" exits:0 -- "$game"
     expect_screen won_level1
-    expect_colours green
+    expect_colours game
     # The console host starts with every console; logged, it also shows
     # that the log was kept.
     grep -q 'CreateProcessInternalW app .*conhost\.exe' "$work/process.log" ||
@@ -147,12 +145,12 @@ case $case_name in
   empty-no-color)
     NO_COLOR= play --stdin "$transcripts/won_level1.in" exits:0 -- "$game"
     expect_screen won_level1
-    expect_colours green
+    expect_colours game
     ;;
   help-at-console)
     play exits:0 -- "$game" --help
-    printf '%s\n' 'Usage: racing-manager [OPTION]' >"$work/usage"
-    expect_screen "$work/usage" --never "$pause_line"
+    game_text answer --help >"$work/help"
+    expect_screen "$work/help" --never "$pause_line"
     expect_colours plain
     ;;
   *) echo "$0: unknown case $case_name" >&2; exit 2 ;;

@@ -1,15 +1,33 @@
 #!/usr/bin/env python3
-"""The one driver of the built game in the end-to-end tests: a session over
-pipes, over a pseudo-terminal, or over Wine's console in a pseudo-terminal,
-played through one step language, and the screens it leaves read back.
+"""The one driver of the built game in the end-to-end tests. Every run of
+the game goes through it: on the caller's own streams, over pipes, over a
+socket, over a pseudo-terminal, over Wine's console in one, and in a
+job-control shell in tmux. It alone decides when the game waits for a
+reply (see WAITING below), and it reads back the screens a game leaves.
+
+  harness.py run [OPTION...] -- COMMAND...
+    Runs COMMAND on the driver's own standard streams, each as the caller
+    gave it (one that is closed stays closed), and ends with COMMAND's
+    status as a shell gives it: N, or 128 and the number of the signal that
+    ended it. Options:
+      --limit NAME=N     a resource limit, soft and hard, as ulimit sets it:
+                         fsize or stack, in bytes
+      --peak FILE        the peak resident memory of COMMAND, in KiB, as
+                         GNU time (/usr/bin/time) measures it
+      --why FILE         where the driver says why it failed: a COMMAND
+                         still running after --patience SECONDS (default
+                         120) is killed, and the driver ends with status 125
+      --ignore, --set, --unset as for play
 
   harness.py play [OPTION...] STEP... -- COMMAND...
-    Runs COMMAND in a session of its own and takes the STEPs in order; then,
-    on pipes, closes its input; reads to its end, writes every byte it was
-    sent to --output FILE and prints how it ended: "exit N" or "signal NAME".
+    Runs COMMAND in a session of its own and takes the STEPs in order; then
+    closes its input, reads to its end, writes every byte it was sent to
+    --output FILE and prints how it ended: "exit N" or "signal NAME".
     Options:
-      --over pipes|pty   its standard streams (default pipes); on a pty,
-                         the terminal is its controlling one, echo off
+      --over pipes|pty|socket  its standard streams (default pipes); on a
+                         pty, the terminal is its controlling one, echo off;
+                         on a socket, standard output is a loopback TCP
+                         connection that the driver reads only at read:
       --wine             the command is a Windows program under Wine: on a
                          pty it gets Wine's console, so keys are not signals
                          (Ctrl-Z is a key) and echo is the console's
@@ -22,14 +40,16 @@ played through one step language, and the screens it leaves read back.
                          stdout is read slowly, so it fills again and again
       --marks FILE       how many bytes had been sent at each `wait`
     STEPs, with Python escapes in TEXT (\\x03 is Ctrl-C, \\r Enter):
-      wait          until the game waits for input: it is blocked reading
-                    what it was given as input (see waiting below)
+      wait          until the game waits for a reply (WAITING below)
       send:TEXT     type TEXT, or write it to the input pipe
       see:TEXT      TEXT shows, escapes and white space aside, after what
                     the last see: found
+      read:N        N bytes more of the output are taken
       signal:NAME   send the signal NAME to the command
-      hangup        close the terminal's master side, as a vanishing
-                    terminal emulator does; no steps follow
+      hangup        close the reading side of its output: the terminal's
+                    master side, as a vanishing terminal emulator does (no
+                    steps follow), or the socket, with bytes unread, which
+                    resets the connection
       stays:SECONDS the command is still running SECONDS later
       exits:STATUS  the command ends by itself with exit status STATUS
 
@@ -37,53 +57,82 @@ played through one step language, and the screens it leaves read back.
     Plays INPUT's lines over pipes, one at each wait, and prints the bytes
     written before each wait: where the game reads, taken from the game.
 
-  harness.py waits PID
-    Waits until process PID reads its standard input or is stopped (T).
+  harness.py pane SOCKET start LOG -- COMMAND...
+    Starts a tmux server on SOCKET whose one pane, COLUMNS by ROWS below,
+    runs COMMAND (a shell), and sends every byte the pane shows to LOG too.
+  harness.py pane SOCKET STEP...
+    Takes the STEPs in that pane; the watched process is the one the last
+    job: or pid: named. Prints "PID OUTCOME" for the last until:.
+      within:SECONDS  the steps that follow end within SECONDS (default
+                    120), or fail
+      type:TEXT     type TEXT into the pane; key:NAME  press the key NAME
+                    (tmux's names: Enter, C-z)
+      job:NAME      watch the newest process NAME in the pane's session that
+                    was not there at the last type: or key:
+      pid:PID       watch process PID
+      signal:NAME   send it the signal NAME
+      race:MICROSECONDS  send it SIGTSTP, then SIGCONT that much later
+      until:OUTCOME,...  until it reaches one of them: waiting
+                    foreground|background (WAITING below, and whether it
+                    has the terminal), stopped, gone
 
   harness.py compare SCREEN EXPECTED [--then TEXT]... [--never TEXT]...
     Every line of the file EXPECTED, then each --then TEXT, shows on SCREEN
     in that order, escapes and white space aside; no --never TEXT shows.
 
-  harness.py colours SCREEN TEXT green|plain
-    green: a whole window of cells is painted bright white on green before
-    TEXT first shows, and TEXT so too. plain: nothing is painted on green.
+  harness.py colours SCREEN TEXT COLOURS game|plain
+    COLOURS is the game's SGR sequence. game: a whole window of cells is
+    painted in its colours before TEXT first shows, and TEXT so too. plain:
+    nothing is painted on its background.
 
-  harness.py backgrounds < CAPTURE
+  harness.py backgrounds COLOURS < CAPTURE
     Each line of a capture (tmux capture-pane -e) with the backgrounds its
-    text is on, joined by "+": green, default or other; then a tab and the
-    text without escapes. A line of spaces only has none.
+    text is on, joined by "+": game (the background of the SGR sequence
+    COLOURS), default or other; then a tab and the text without escapes. A
+    line of spaces only has none.
+
+WAITING. The game waits for a reply when nothing is queued for it to read
+(FIONREAD on the input: the pipe's write end, the terminal's slave side
+that the driver keeps, the pane's terminal through /proc/PID/fd/0), every
+thread of it (under Wine, of its session) is asleep, one of them has slept
+again since the last send, and all of that still holds a moment later with
+no thread having woken meanwhile (SETTLE_SECONDS; under Wine, whose
+processes wait on each other between any two steps of their own, longer).
+The driver reads the game's output meanwhile, so a game asleep on a full
+output is woken and seen to be. It needs no system call numbers and no
+memory but the driver's own, so it holds on every machine and under
+qemu-user.
 
 Ends with status 1 and the reason on a failed step or check, 2 on misuse.
 """
 
-import argparse
 import fcntl
-import glob
 import os
 import re
+import resource
 import select
 import signal
 import struct
-import subprocess
 import sys
 import termios
 import time
 
-from sgr import SGR, SGR_BYTES, codes_of, colours_after
-
 # No step waits longer than this; a slow machine only makes a passing run
 # slower.
 PATIENCE_SECONDS = 120.0
-# The terminal's size, which Wine's console takes for its window.
+# The driver's terminal, whose size Wine's console takes for its window; and
+# the pane's.
 ROWS = 25
 COLUMNS = 80
-# Wine's processes wait on its server between any two steps of their own,
-# so there a wait must hold, every thread asleep and no CPU time spent, for
-# this long before it counts.
+PANE_ROWS = 50
+PANE_COLUMNS = 200
+# How long a wait must hold: longer than the game's own short sleeps (its
+# handlers settle in steps of a millisecond), and under Wine longer than its
+# processes take to answer each other.
+SETTLE_SECONDS = 0.02
 WINE_SETTLE_SECONDS = 0.3
-SYSCALL_READ = 0  # x86-64 and every host this suite runs on
-SYSCALL_POLL = 7
-SYSCALL_PPOLL = 271
+# The driver's own failure in `run`, which no game's status is.
+DRIVER_FAILED = 125
 
 ESCAPES = re.compile(
     rb"\x1b\[[0-?]*[ -/]*[@-~]"  # CSI: cursor, colours, erasing
@@ -91,6 +140,8 @@ ESCAPES = re.compile(
     rb"|\x1b[@-Z\\-_]"  # any other two-byte escape
 )
 WHITE_SPACE = re.compile(rb"\s+")
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+SGR_BYTES = re.compile(rb"\x1b\[([0-9;]*)m")
 
 
 def unescape(text):
@@ -103,81 +154,252 @@ def bare(data):
     return WHITE_SPACE.sub(b"", text)
 
 
-# --- What the processes are doing, from /proc.
+# --- Colours, as SGR sequences set them.
 
-def stat_fields(pid, task=None):
-    path = "/proc/%d/task/%d/stat" % (pid, task) if task else "/proc/%d/stat" % pid
-    with open(path) as stat:
+def codes_of(parameters):
+    """The codes of an SGR's parameters, as text or bytes: "" is a reset."""
+    separator = b";" if isinstance(parameters, bytes) else ";"
+    return [int(code) if code else 0 for code in parameters.split(separator)]
+
+
+def colours_after(state, codes):
+    """(text, background, bold) after CODES, from STATE; None is the
+    terminal's own colour, and "extended" a 256-colour or RGB background."""
+    text, background, bold = state
+    codes = list(codes)
+    while codes:
+        code = codes.pop(0)
+        if code == 0:
+            text = background = None
+            bold = False
+        elif code == 1:
+            bold = True
+        elif code == 22:
+            bold = False
+        elif 30 <= code <= 37 or 90 <= code <= 97:
+            text = code
+        elif code == 39:
+            text = None
+        elif 40 <= code <= 47 or 100 <= code <= 107:
+            background = code
+        elif code == 49:
+            background = None
+        elif code in (38, 48) and codes:
+            # 5;N or 2;R;G;B follow.
+            if code == 48:
+                background = "extended"
+            del codes[:2 if codes[0] == 5 else 4]
+    return text, background, bold
+
+
+def shown_colours(state):
+    """(text, background) as a terminal shows STATE: bold makes the eight
+    plain text colours bright."""
+    text, background, bold = state
+    return (text + 60 if bold and text and text < 38 else text, background)
+
+
+def colours_of(sequence):
+    """(text, background) that the SGR SEQUENCE sets on a plain terminal."""
+    match = SGR.fullmatch(sequence)
+    if not match:
+        raise SystemExit("harness: %r is no SGR sequence" % sequence)
+    return shown_colours(colours_after((None, None, False), codes_of(match.group(1))))
+
+
+# --- What processes are doing, from /proc; the one rule of waiting.
+
+def stat_fields(pid):
+    with open("/proc/%d/stat" % pid) as stat:
         text = stat.read()
     # The name may hold spaces and parentheses: the fields follow the last.
-    return text[text.rindex(")") + 2:].split()
+    return text[text.index("(") + 1:text.rindex(")")], text[text.rindex(")") + 2:].split()
 
 
 def session_processes(session):
-    """The processes of SESSION, each with its threads."""
+    """The processes of SESSION."""
     found = []
-    for stat in glob.glob("/proc/[0-9]*/stat"):
-        pid = int(stat.split("/")[2])
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
         try:
-            if int(stat_fields(pid)[3]) == session:
-                found.append(pid)
+            if int(stat_fields(int(name))[1][3]) == session:
+                found.append(int(name))
         except (OSError, ValueError, IndexError):
             pass  # processes come and go while the list is read
     return found
 
 
-def threads_of(pid):
-    return [int(task) for task in os.listdir("/proc/%d/task" % pid)]
-
-
-def file_of(pid, fd):
-    try:
-        return os.readlink("/proc/%d/fd/%d" % (pid, fd))
-    except OSError:
-        return None
-
-
-def reads_from(pid, task, inputs):
-    """Whether thread TASK of PID is blocked reading one of the files
-    INPUTS (their /proc link texts): in read(), or in poll() for input on
-    it, as a non-blocking read ends up."""
-    try:
-        with open("/proc/%d/task/%d/syscall" % (pid, task)) as syscall:
-            words = syscall.read().split()
-    except OSError:
-        return False
-    if len(words) < 3 or not words[0].isdigit():
-        return False  # running, or not in a system call
-    number, arguments = int(words[0]), [int(word, 16) for word in words[1:7]]
-    if number == SYSCALL_READ:
-        return file_of(pid, arguments[0]) in inputs
-    if number in (SYSCALL_POLL, SYSCALL_PPOLL):
-        try:
-            with open("/proc/%d/mem" % pid, "rb") as memory:
-                memory.seek(arguments[0])
-                entries = memory.read(8 * arguments[1])
-        except OSError:
-            return False
-        for place in range(0, len(entries), 8):
-            fd, events, _ = struct.unpack("iHH", entries[place:place + 8])
-            if events & select.POLLIN and file_of(pid, fd) in inputs:
-                return True
-    return False
-
-
-def cpu_and_states(pids):
-    """The CPU time spent so far by every thread of PIDS, and their states."""
-    ticks, states = 0, []
+def threads(pids):
+    """{(pid, thread): (state letter, voluntary switches)} for every thread
+    of PIDS; a switch is counted each time a thread goes to sleep."""
+    found = {}
     for pid in pids:
         try:
-            for task in threads_of(pid):
-                fields = stat_fields(pid, task)
-                states.append(fields[0])
-                ticks += int(fields[11]) + int(fields[12])
-        except (OSError, ValueError, IndexError):
-            states.append("gone")
-    return ticks, states
+            tasks = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+                    fields = dict(line.split(":", 1) for line in status if ":" in line)
+                found[(pid, int(task))] = (fields["State"].split()[0],
+                                           int(fields["voluntary_ctxt_switches"]))
+            except (OSError, KeyError, ValueError):
+                pass
+    return found
 
+
+def queued(fd):
+    """The bytes waiting to be read on the pipe or terminal FD."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+
+
+class Watch:
+    """The one rule of "the game waits for a reply" (WAITING above) for the
+    processes PIDS() returns, whose input FIONREAD reads on the descriptor
+    INPUT() returns (None: a file, which never waits)."""
+
+    def __init__(self, pids, input_fd, settle):
+        self.pids = pids
+        self.input_fd = input_fd
+        self.settle = settle
+        self.at_send = None
+
+    def sent(self):
+        """A send, or a signal, is about to wake the game."""
+        self.at_send = self.switches(threads(self.pids()))
+
+    @staticmethod
+    def switches(found):
+        return {task: count for task, (_, count) in found.items()}
+
+    def input_queued(self):
+        fd = self.input_fd()
+        try:
+            return fd is not None and queued(fd) > 0
+        except OSError:
+            return False  # a terminal hung up, a pipe closed: nothing comes
+
+    def asleep(self):
+        found = threads(self.pids())
+        return found if found and all(state == "S" for state, _ in found.values()) else None
+
+    def waiting(self, pause):
+        """PAUSE(SECONDS) lets the time of the settle pass."""
+        before = self.asleep()
+        if before is None or self.input_queued():
+            return False
+        # A sleep that the last send has not yet woken is no new wait.
+        if self.at_send is not None and self.switches(before) == self.at_send:
+            return False
+        pause(self.settle)
+        return self.asleep() == before and not self.input_queued()
+
+
+# --- The child's start: what every way of running it shares.
+
+def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=None):
+    """A function for the child between fork and exec."""
+    def setup():
+        if new_session:
+            os.setsid()
+        if terminal is not None:
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+        # A SIGQUIT must not leave a core file behind.
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for name, value in limits:
+            resource.setrlimit(getattr(resource, "RLIMIT_" + name.upper()), (value, value))
+        for name in ignored:
+            signal.signal(getattr(signal, name if name.startswith("SIG") else "SIG" + name),
+                          signal.SIG_IGN)
+        for fd in closed:
+            os.close(fd)
+    return setup
+
+
+def environment(options):
+    env = dict(os.environ)
+    for setting in options.set:
+        name, _, value = setting.partition("=")
+        env[name] = value
+    for name in options.unset:
+        env.pop(name, None)
+    return env
+
+
+def shell_status(status):
+    """A wait status as a shell gives it: N, or 128 and the signal."""
+    code = os.waitstatus_to_exitcode(status)
+    return 128 - code if code < 0 else code
+
+
+def ending(status):
+    if status < 0:
+        return "signal " + signal.Signals(-status).name[3:]
+    return "exit %d" % status
+
+
+# --- run: the game on the caller's own streams.
+
+def run(options, command, closed):
+    def fail(why):
+        if options.why:
+            with open(options.why, "w") as file:
+                file.write(why + "\n")
+        else:
+            os.write(2, ("harness: %s\n" % why).encode())
+        return DRIVER_FAILED
+
+    limits = []
+    for limit in options.limit:
+        name, _, value = limit.partition("=")
+        limits.append((name, int(value)))
+    if options.peak:
+        # GNU time, small, forks the command: the driver's own peak, which
+        # a fork of it starts with, would hide a small game's.
+        command = ["/usr/bin/time", "-f", "%M", "-o", options.peak] + command
+    setup = child_setup(ignored=(options.ignore or "").split(), limits=limits, closed=closed)
+    env = environment(options)
+    pid = os.fork()
+    if pid == 0:
+        try:
+            # A group of its own, so that a launcher's children go with it.
+            os.setpgid(0, 0)
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            setup()
+            os.execvpe(command[0], command, env)
+        except BaseException:  # pylint: disable=broad-except
+            os._exit(127)  # as a shell says of a command it cannot run
+    # The game alone holds its input and output, so that their ends come
+    # when it ends them.
+    null = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1):
+        os.dup2(null, fd)
+
+    def expire(_signal, _frame):
+        raise TimeoutError
+    signal.signal(signal.SIGALRM, expire)
+    signal.setitimer(signal.ITIMER_REAL, options.patience)
+    try:
+        _, status = os.waitpid(pid, 0)
+    except TimeoutError:
+        os.killpg(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        return fail("%s was still running after %s s, and was killed"
+                    % (" ".join(command), options.patience))
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+    if options.peak:
+        with open(options.peak) as peak:
+            figures = peak.read().split()
+        with open(options.peak, "w") as peak:
+            peak.write(figures[-1] + "\n" if figures else "")
+    return shell_status(status)
+
+
+# --- play and read-points: a session over pipes, a socket or a terminal.
 
 class Session:
     def __init__(self, options, command):
@@ -186,29 +408,28 @@ class Session:
         self.output = bytearray()
         self.marks = []
         self.seen_up_to = 0  # in the bare output
-        self.master = self.to_game = None
-        self.asleep_at_send = None
-        env = dict(os.environ)
-        for setting in options.set:
-            name, _, value = setting.partition("=")
-            env[name] = value
-        for name in options.unset:
-            env.pop(name, None)
-        if options.ignore:
-            command = ["sh", "-c", "trap '' %s; exec \"$0\" \"$@\"" % options.ignore] + command
+        self.master = self.to_game = self.slave = self.reader = None
+        self.input_fd = None  # whose FIONREAD is the game's unread input
+        env = environment(options)
         stdin = open(options.stdin, "rb") if options.stdin else None
         stderr = open(options.stderr, "wb") if options.stderr else None
+        ignored = (options.ignore or "").split()
         if options.over == "pty":
-            self.start_on_terminal(command, env, stdin, stderr)
+            self.start_on_terminal(command, env, stdin, stderr, ignored)
         else:
-            self.start_on_pipes(command, env, stdin, stderr)
+            self.start_on_pipes(command, env, stdin, stderr, ignored)
         for stream in (stdin, stderr):
             if stream:
                 stream.close()
+        pids = ((lambda: session_processes(self.process.pid)) if self.wine
+                else (lambda: [self.process.pid]))
+        self.watch = Watch(pids, lambda: self.input_fd,
+                           WINE_SETTLE_SECONDS if self.wine else SETTLE_SECONDS)
         if options.nonblocking == "stdout":
             time.sleep(0.2)  # long enough for the pipe to fill
 
-    def start_on_terminal(self, command, env, stdin, stderr):
+    def start_on_terminal(self, command, env, stdin, stderr, ignored):
+        import subprocess  # here: the driver starts often, and needs it seldom
         master, slave = os.openpty()
         attributes = termios.tcgetattr(slave)
         if self.wine:
@@ -217,45 +438,46 @@ class Session:
             attributes[3] &= ~termios.ECHO  # the output is the game's alone
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        self.inputs = {os.ttyname(slave)}
-
-        def own_terminal():
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            no_core()
-
         self.process = subprocess.Popen(
-            command, env=env, stdin=stdin or slave, stdout=slave,
-            stderr=stderr or slave, preexec_fn=own_terminal)
-        os.close(slave)
+            command, env=env, stdin=stdin or slave, stdout=slave, stderr=stderr or slave,
+            preexec_fn=child_setup(ignored=ignored, new_session=True, terminal=slave))
+        # The driver keeps a slave side open, to read its input queue.
+        self.slave = slave
+        self.input_fd = None if stdin else slave
         self.master = self.from_game = master
 
-    def start_on_pipes(self, command, env, stdin, stderr):
+    def start_on_pipes(self, command, env, stdin, stderr, ignored):
+        import subprocess
         game_in = game_out = None
         if not stdin:
             game_in, self.to_game = os.pipe()
-            self.inputs = {"pipe:[%d]" % os.fstat(game_in).st_ino}
+            self.input_fd = self.to_game
             if self.options.nonblocking == "stdin":
                 non_blocking(game_in)
+        if self.options.over == "socket":
+            import socket
+            listener = socket.create_server(("127.0.0.1", 0))
+            game_out = socket.create_connection(listener.getsockname())
+            self.reader, _ = listener.accept()
+            listener.close()
+            self.from_game = None  # read only at read:
         else:
-            self.inputs = {"/proc/self/fd/0"}  # never matched: no waits
-        self.from_game, game_out = os.pipe()
-        if self.options.nonblocking == "stdout":
-            non_blocking(game_out)
-
-        def own_session():
-            os.setsid()
-            no_core()
-
+            self.from_game, game_out = os.pipe()
+            if self.options.nonblocking == "stdout":
+                non_blocking(game_out)
         self.process = subprocess.Popen(
-            command, env=env, stdin=stdin or game_in, stdout=game_out,
-            stderr=stderr, preexec_fn=own_session)
-        for fd in (game_in, game_out):
-            if fd is not None:
-                os.close(fd)
+            command, env=env, stdin=stdin or game_in, stdout=game_out, stderr=stderr,
+            preexec_fn=child_setup(ignored=ignored, new_session=True))
+        if game_in is not None:
+            os.close(game_in)
+        if self.reader:
+            game_out.close()
+        else:
+            os.close(game_out)
 
     def pump(self, seconds):
-        """Takes what the command wrote in the next SECONDS; False at its end."""
+        """Takes what the command wrote in the next SECONDS; False once its
+        output has ended, or is not read here."""
         end = time.monotonic() + seconds
         while self.from_game is not None:
             left = end - time.monotonic()
@@ -276,47 +498,24 @@ class Session:
                 time.sleep(0.0005)  # slowly, so that the pipe fills
         return False
 
+    def pass_time(self, seconds):
+        """Takes the output for SECONDS, whatever becomes of it."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if not self.pump(end - time.monotonic()):
+                time.sleep(min(0.005, max(end - time.monotonic(), 0)))
+
     def running(self):
         return self.process.poll() is None
 
-    def waiting(self):
-        pids = session_processes(self.process.pid) if self.wine else [self.process.pid]
-        return any(reads_from(pid, task, self.inputs)
-                   for pid in pids for task in self.safe_threads(pid))
-
-    @staticmethod
-    def safe_threads(pid):
-        try:
-            return threads_of(pid)
-        except OSError:
-            return []
-
-    def switches(self):
-        """How often the session's threads have gone to sleep so far."""
-        total = 0
-        for pid in session_processes(self.process.pid):
-            for task in self.safe_threads(pid):
-                try:
-                    with open("/proc/%d/task/%d/status" % (pid, task)) as status:
-                        for line in status:
-                            if line.startswith("voluntary_ctxt_switches:"):
-                                total += int(line.split()[1])
-                except OSError:
-                    pass
-        return total
-
     def wait(self):
         deadline = time.monotonic() + PATIENCE_SECONDS
-        while True:
+        while not self.watch.waiting(self.pass_time):
             if not self.running():
                 return "the command ended instead of waiting for input"
-            # A read that the last send has not yet woken is not a new wait.
-            woken = self.asleep_at_send is None or self.switches() != self.asleep_at_send
-            if woken and self.waiting() and (not self.wine or self.settled()):
-                break
             if time.monotonic() > deadline:
                 return "the command never waited for input"
-            self.pump(0.01)
+            self.pass_time(0.005)
         # What it wrote before it began to wait is on its way: a pty hands
         # it to the master side a moment later.
         while True:
@@ -327,19 +526,8 @@ class Session:
         self.marks.append(len(self.output))
         return None
 
-    def settled(self):
-        """Wine: the whole session asleep, and still so a moment later, its
-        reader still reading the input."""
-        pids = session_processes(self.process.pid)
-        before, states = cpu_and_states(pids)
-        if any(state != "S" for state in states):
-            return False
-        self.pump(WINE_SETTLE_SECONDS)
-        after, states = cpu_and_states(pids)
-        return after == before and all(s == "S" for s in states) and self.waiting()
-
     def send(self, data):
-        self.asleep_at_send = self.switches()
+        self.watch.sent()
         if self.master is not None:
             os.write(self.master, data)
             return None
@@ -362,48 +550,78 @@ class Session:
             if time.monotonic() > deadline:
                 return "%r never showed" % text
 
+    def read(self, count):
+        source = self.reader.fileno() if self.reader else self.from_game
+        wanted = len(self.output) + count
+        deadline = time.monotonic() + PATIENCE_SECONDS
+        while len(self.output) < wanted:
+            ready, _, _ = select.select([source], [], [], 0.1)
+            data = os.read(source, wanted - len(self.output)) if ready else None
+            if data == b"":
+                return "the output ended %d bytes short" % (wanted - len(self.output))
+            if data:
+                self.output.extend(data)
+            if time.monotonic() > deadline:
+                return "%d bytes never came" % count
+        return None
+
     def stays(self, seconds):
-        self.pump(seconds)
+        self.pass_time(seconds)
         if not self.running():
             return "the command ended within %s s, with status %d" % (
                 seconds, self.process.returncode)
         return None
 
     def hangup(self):
+        if self.reader:
+            # More is there, unread, so that the close resets the connection.
+            import socket
+            self.reader.recv(1, socket.MSG_PEEK)
+            self.reader.close()
+            self.reader = None
+            return
+        self.close_slave()
         os.close(self.master)
         self.master = self.from_game = None
+
+    def close_slave(self):
+        if self.slave is not None:
+            os.close(self.slave)
+            self.slave = self.input_fd = None
 
     def finish(self):
         """Reads to the end and waits for the command: None if it never ends."""
         if self.to_game is not None:
             os.close(self.to_game)
-            self.to_game = None
+            self.to_game = self.input_fd = None
+        self.close_slave()
         deadline = time.monotonic() + PATIENCE_SECONDS
-        while self.pump(1) or self.running():
+        while True:
+            more = self.pump(0.05)
+            if not self.running():
+                if self.master is not None:
+                    self.pump(0.5)  # what the console had still to show
+                    break
+                if not more:
+                    break
+            elif not more:
+                time.sleep(0.01)
             if time.monotonic() > deadline:
                 self.process.kill()
                 self.process.wait()
                 return None
-            if self.master is not None and not self.running():
-                self.pump(0.5)  # what the console had still to show
-                break
         return self.process.wait()
 
-
-def no_core():
-    # A SIGQUIT must not leave a core file behind.
-    import resource
-    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    def end(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        if self.reader:
+            self.reader.close()
 
 
 def non_blocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
-
-
-def ending(status):
-    if status < 0:
-        return "signal " + signal.Signals(-status).name[3:]
-    return "exit %d" % status
 
 
 def play(options, command):
@@ -417,7 +635,10 @@ def play(options, command):
             failure = session.send(unescape(text))
         elif kind == "see":
             failure = session.see(text)
+        elif kind == "read":
+            failure = session.read(int(text))
         elif kind == "signal":
+            session.watch.sent()
             os.kill(session.process.pid, getattr(signal, "SIG" + text))
         elif kind == "hangup":
             session.hangup()
@@ -434,9 +655,7 @@ def play(options, command):
             failure = "step %s: %s" % (step, failure)
             break
     status = session.finish() if not failure else None
-    if session.running():
-        session.process.kill()
-        session.process.wait()
+    session.end()
     if options.output:
         with open(options.output, "wb") as output:
             output.write(session.output)
@@ -462,9 +681,10 @@ def read_points(options, command):
         if failure:
             print("harness: %s; the output ends with %r"
                   % (failure, bytes(session.output[-300:])), file=sys.stderr)
-            session.process.kill()
+            session.end()
             return 1
     status = session.finish()
+    session.end()
     if status is None:
         print("harness: the command never ended", file=sys.stderr)
         return 1
@@ -472,20 +692,160 @@ def read_points(options, command):
     return 0
 
 
-def waits(pid):
-    inputs = {file_of(pid, 0)}
-    deadline = time.monotonic() + PATIENCE_SECONDS
-    while time.monotonic() < deadline:
-        try:
-            if stat_fields(pid)[0] == "T" or reads_from(pid, pid, inputs):
-                return 0
-        except OSError:
-            print("harness: process %d has gone" % pid)
-            return 1
-        time.sleep(0.01)
-    print("harness: process %d never read its input" % pid)
-    return 1
+# --- pane: the job-control shell in tmux.
 
+def pane_start(socket_path, log, command):
+    import subprocess
+    tmux = ["tmux", "-S", socket_path]
+    subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", str(PANE_COLUMNS),
+                           "-y", str(PANE_ROWS)] + command, check=True)
+    subprocess.run(tmux + ["pipe-pane", "-o", "cat >>'%s'" % log], check=True)
+    return 0
+
+
+class Pane:
+    def __init__(self, socket_path):
+        self.tmux = ["tmux", "-S", socket_path]
+        self.within = PATIENCE_SECONDS
+        self.deadline = time.monotonic() + self.within
+        self.session = None
+        self.before_send = set()
+        self.pid = None
+        self.watch = None
+        self.terminal = None
+
+    def session_processes(self):
+        if self.session is None:
+            import subprocess
+            # The pane's first process leads the session the jobs run in.
+            self.session = int(subprocess.run(
+                self.tmux + ["display-message", "-p", "#{pane_pid}"], check=True,
+                capture_output=True, text=True).stdout)
+        return session_processes(self.session)
+
+    def sending(self, keys=False):
+        """Keys, or a signal, are about to go to the pane."""
+        if keys:
+            self.before_send = set(self.session_processes())
+        if self.watch:
+            self.watch.sent()
+
+    def watch_process(self, pid):
+        self.pid = pid
+        if self.terminal is not None:
+            os.close(self.terminal)
+        try:
+            self.terminal = os.open("/proc/%d/fd/0" % pid,
+                                    os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            self.terminal = None
+        self.watch = Watch(lambda: [pid], lambda: self.terminal, SETTLE_SECONDS)
+
+    def job(self, name):
+        while True:
+            found = []
+            for pid in self.session_processes():
+                try:
+                    comm, fields = stat_fields(pid)
+                except (OSError, ValueError):
+                    continue
+                # The kernel keeps the first 15 bytes of a program's name.
+                if comm == name[:15] and fields[0] != "Z" and pid not in self.before_send:
+                    found.append((int(fields[19]), pid))
+            if found:
+                return max(found)[1]
+            if time.monotonic() > self.deadline:
+                return None
+            time.sleep(0.01)
+
+    def outcome(self):
+        try:
+            _, fields = stat_fields(self.pid)
+        except OSError:
+            return "gone"
+        if fields[0] == "Z":
+            return "gone"
+        if fields[0] == "T":
+            return "stopped"
+        if self.watch.waiting(time.sleep):
+            # Whether its process group has the terminal, read again now.
+            try:
+                _, fields = stat_fields(self.pid)
+            except OSError:
+                return "gone"
+            return "waiting " + ("foreground" if fields[2] == fields[5] else "background")
+        return None
+
+    def state(self):
+        try:
+            _, fields = stat_fields(self.pid)
+        except OSError:
+            return "gone"
+        return "%s %s" % (fields[0], "foreground" if fields[2] == fields[5] else "background")
+
+    def until(self, wanted):
+        while True:
+            reached = self.outcome()
+            if reached and reached.split()[0] in wanted:
+                return reached
+            if time.monotonic() > self.deadline:
+                return None
+            time.sleep(0.005)
+
+
+def pane(options):
+    if options.steps[:1] == ["start"]:
+        if len(options.steps) != 2 or not options.command:
+            raise SystemExit("harness: pane SOCKET start LOG -- COMMAND...")
+        return pane_start(options.socket, options.steps[1], options.command)
+    session = Pane(options.socket)
+    reached = None
+    for step in options.steps:
+        kind, _, text = step.partition(":")
+        if kind == "within":
+            session.within = float(text)
+            session.deadline = time.monotonic() + session.within
+        elif kind in ("type", "key"):
+            import subprocess
+            session.sending(keys=True)
+            subprocess.run(session.tmux + ["send-keys"] + (["-l"] if kind == "type" else [])
+                           + [text], check=True)
+        elif kind == "job":
+            pid = session.job(text)
+            if pid is None:
+                print("harness: no new process %s showed in the pane's session" % text,
+                      file=sys.stderr)
+                return 1
+            session.watch_process(pid)
+        elif kind == "pid":
+            session.watch_process(int(text))
+        elif session.pid is None:
+            raise SystemExit("harness: %s before a job: or pid:" % step)
+        elif kind == "signal":
+            session.sending()
+            os.kill(session.pid, getattr(signal, "SIG" + text))
+        elif kind == "race":
+            session.sending()
+            delay = int(text) * 1000
+            os.kill(session.pid, signal.SIGTSTP)
+            start = time.perf_counter_ns()
+            while time.perf_counter_ns() - start < delay:
+                pass
+            os.kill(session.pid, signal.SIGCONT)
+        elif kind == "until":
+            reached = session.until(text.split(","))
+            if reached is None:
+                print("%d %s" % (session.pid, session.state()))
+                print("harness: process %d reached none of %s within %s s; it is %s"
+                      % (session.pid, text, session.within, session.state()), file=sys.stderr)
+                return 1
+        else:
+            raise SystemExit("harness: no step " + step)
+    print("%d %s" % (session.pid, reached or session.state()))
+    return 0
+
+
+# --- The screens a game leaves.
 
 def compare(options):
     with open(options.screen, "rb") as screen:
@@ -518,39 +878,38 @@ def compare(options):
     return status
 
 
-BRIGHT_WHITE_ON_GREEN = (97, 42)
-
-
 def painted(data):
     """Yields the place in DATA of each byte that is painted, the byte, and
     the (text, background) colours it is painted in; None is the terminal's
     own colour."""
     state = (None, None, False)
     position = 0
-
-    def shown():
-        text, background, bold = state
-        return (text + 60 if bold and text and text < 38 else text, background)
-
     for escape in ESCAPES.finditer(data):
         for place in range(position, escape.start()):
-            yield place, data[place], shown()
+            yield place, data[place], shown_colours(state)
         position = escape.end()
         sgr = SGR_BYTES.fullmatch(escape.group())
         if sgr:
             state = colours_after(state, codes_of(sgr.group(1)))
     for place in range(position, len(data)):
-        yield place, data[place], shown()
+        yield place, data[place], shown_colours(state)
+
+
+def same_colour(one, other):
+    """Whether two SGR colour codes are one colour, bright or not."""
+    return isinstance(one, int) and isinstance(other, int) and one % 10 == other % 10 \
+        and abs(one - other) in (0, 60)
 
 
 def colours(options):
+    game = colours_of(options.colours)
     with open(options.screen, "rb") as screen:
         data = screen.read()
     if options.mode_of_colours == "plain":
-        green = sum(1 for _, byte, (_, background) in painted(data)
-                    if 32 <= byte < 127 and background in (42, 102))
-        if green:
-            print("FAIL: %d bytes are painted on green" % green)
+        painted_on = sum(1 for _, byte, (_, background) in painted(data)
+                         if 32 <= byte < 127 and same_colour(background, game[1]))
+        if painted_on:
+            print("FAIL: %d bytes are painted on the game's background" % painted_on)
             return 1
         return 0
     first = data.find(options.text.encode("latin-1"))
@@ -562,24 +921,22 @@ def colours(options):
     for place, byte, colour in painted(data[:first + 1]):
         if place == first:
             at_text = colour
-        elif 32 <= byte < 127 and colour == BRIGHT_WHITE_ON_GREEN:
+        elif 32 <= byte < 127 and colour == game:
             cells += 1
     status = 0
     if cells < ROWS * COLUMNS:
-        print("FAIL: %d cells painted bright white on green before %r, "
-              "not the whole window of %d" % (cells, options.text, ROWS * COLUMNS))
+        print("FAIL: %d cells painted in the game's colours %r before %r, "
+              "not the whole window of %d" % (cells, game, options.text, ROWS * COLUMNS))
         status = 1
-    if at_text != BRIGHT_WHITE_ON_GREEN:
-        print("FAIL: %r is painted in %r, not bright white on green %r"
-              % (options.text, at_text, BRIGHT_WHITE_ON_GREEN))
+    if at_text != game:
+        print("FAIL: %r is painted in %r, not in the game's colours %r"
+              % (options.text, at_text, game))
         status = 1
     return status
 
 
-BACKGROUNDS = {None: "default", 42: "green"}
-
-
-def backgrounds():
+def backgrounds(options):
+    game_background = colours_of(options.colours)[1]
     state = (None, None, False)
     background = "default"
     for line in sys.stdin.read().split("\n"):
@@ -596,66 +953,121 @@ def backgrounds():
         for match in SGR.finditer(line):
             show(line[position:match.start()])
             state = colours_after(state, codes_of(match.group(1)))
-            background = BACKGROUNDS.get(state[1], "other")
+            background = ("default" if state[1] is None else
+                          "game" if state[1] == game_background else "other")
             position = match.end()
         show(line[position:])
         print("%s\t%s" % ("+".join(shown_on), "".join(text)))
     return 0
 
 
-def session_options(parser):
-    parser.add_argument("--over", choices=("pipes", "pty"), default="pipes")
-    parser.add_argument("--wine", action="store_true")
-    parser.add_argument("--stdin")
-    parser.add_argument("--stderr")
-    parser.add_argument("--set", action="append", default=[])
-    parser.add_argument("--unset", action="append", default=[])
-    parser.add_argument("--ignore")
-    parser.add_argument("--nonblocking", choices=("stdin", "stdout"))
+# Each mode's options, with their defaults: a flag, a value, or a list.
+OPTIONS = {"--wine": False, "--set": [], "--unset": [], "--ignore": None}
+STREAMS = dict(OPTIONS, **{"--over": "pipes", "--stdin": None, "--stderr": None,
+                          "--nonblocking": None})
+MODES = {
+    "run": (dict(OPTIONS, **{"--limit": [], "--peak": None, "--why": None,
+                             "--patience": PATIENCE_SECONDS}), ["steps"]),
+    "play": (dict(STREAMS, **{"--output": None, "--marks": None}), ["steps"]),
+    "read-points": (STREAMS, ["input"]),
+    "pane": ({}, ["socket", "steps"]),
+    "compare": ({"--then": [], "--never": []}, ["screen", "expected"]),
+    "colours": ({}, ["screen", "text", "colours", "mode_of_colours"]),
+    "backgrounds": ({}, ["colours"]),
+}
+CHOICES = {"over": ("pipes", "pty", "socket"), "nonblocking": (None, "stdin", "stdout"),
+           "mode_of_colours": ("game", "plain")}
 
 
-def main():
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    parser = argparse.ArgumentParser(prog="harness.py")
-    commands = parser.add_subparsers(dest="mode", required=True)
-    player = commands.add_parser("play")
-    session_options(player)
-    player.add_argument("--output")
-    player.add_argument("--marks")
-    player.add_argument("steps", nargs="*")
-    reader = commands.add_parser("read-points")
-    session_options(reader)
-    reader.add_argument("input")
-    waiter = commands.add_parser("waits")
-    waiter.add_argument("pid", type=int)
-    comparer = commands.add_parser("compare")
-    comparer.add_argument("screen")
-    comparer.add_argument("expected")
-    comparer.add_argument("--then", action="append", default=[])
-    comparer.add_argument("--never", action="append", default=[])
-    painter = commands.add_parser("colours")
-    painter.add_argument("screen")
-    painter.add_argument("text")
-    painter.add_argument("mode_of_colours", choices=("green", "plain"))
-    commands.add_parser("backgrounds")
-    argv = sys.argv[1:]
+class Options:
+    pass
+
+
+def parse(argv):
+    """MODE, its options and arguments, then -- and the COMMAND."""
+    def misuse(why):
+        print("harness.py: %s (see the top of harness.py)" % why, file=sys.stderr)
+        raise SystemExit(2)
+
+    if not argv or argv[0] not in MODES:
+        misuse("no mode %s" % (argv[:1] or ["given"])[0])
+    options = Options()
+    options.mode = argv[0]
+    known, names = MODES[argv[0]]
+    for name, default in known.items():
+        setattr(options, name[2:], list(default) if isinstance(default, list) else default)
     command = []
     if "--" in argv:
         split = argv.index("--")
         argv, command = argv[:split], argv[split + 1:]
-    options = parser.parse_args(argv)
-    if options.mode in ("play", "read-points") and not command:
-        parser.error(options.mode + " needs -- COMMAND")
+    positional = []
+    words = iter(argv[1:])
+    for word in words:
+        if word not in known:
+            if word.startswith("--"):
+                misuse("%s takes no option %s" % (options.mode, word))
+            positional.append(word)
+            continue
+        default = known[word]
+        if default is False:
+            setattr(options, word[2:], True)
+            continue
+        value = next(words, None)
+        if value is None:
+            misuse("%s needs a value" % word)
+        if isinstance(default, list):
+            getattr(options, word[2:]).append(value)
+        else:
+            setattr(options, word[2:], float(value) if isinstance(default, float) else value)
+    # The last name takes what is left: the steps.
+    if names[-1] == "steps":
+        fixed, options.steps = positional[:len(names) - 1], positional[len(names) - 1:]
+    else:
+        fixed = positional
+    if len(fixed) != len([name for name in names if name != "steps"]):
+        misuse("%s takes %s" % (options.mode, " ".join(name.upper() for name in names)))
+    for name, value in zip(names, fixed):
+        setattr(options, name, value)
+    for name, choices in CHOICES.items():
+        if getattr(options, name, choices[0]) not in choices:
+            misuse("--%s is one of %s" % (name, ", ".join(map(str, choices))))
+    if options.mode in ("run", "play", "read-points") and not command:
+        misuse(options.mode + " needs -- COMMAND")
+    options.command = command
+    return options
+
+
+def closed_streams():
+    """The standard streams the driver was started without, each held on
+    the null device from now on, so that no file the driver opens takes
+    its place."""
+    closed = []
+    for fd in (0, 1, 2):
+        try:
+            os.fstat(fd)
+        except OSError:
+            closed.append(fd)
+    for fd in closed:
+        os.dup2(os.open(os.devnull, os.O_RDWR), fd)
+    return closed
+
+
+def main():
+    closed = closed_streams()
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    options = parse(sys.argv[1:])
+    if options.mode == "run":
+        return run(options, options.command, closed)
     if options.mode == "play":
-        return play(options, command)
+        return play(options, options.command)
     if options.mode == "read-points":
-        return read_points(options, command)
-    if options.mode == "waits":
-        return waits(options.pid)
+        return read_points(options, options.command)
+    if options.mode == "pane":
+        return pane(options)
     if options.mode == "colours":
         return colours(options)
     if options.mode == "backgrounds":
-        return backgrounds()
+        return backgrounds(options)
     return compare(options)
 
 

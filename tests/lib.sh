@@ -1,25 +1,152 @@
 # What the test scripts share; sourced, never run.
 
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The one driver of the built game: every run of it goes through it.
+driver=(python3 "$tests_dir/harness.py")
+
 # Takes the options every script that runs the game accepts, before its
-# positional arguments: --crlf (the game writes CR LF, as a Windows build in
-# text mode does), --launcher CMD (run the game through CMD, an emulator)
-# and --wine (CMD is Wine). Sets `crlf`, `launcher` and `wine_option`, and leaves the rest in `arguments`.
-#   parse_game_options POSITIONAL_COUNT "$@"
+# other arguments: --crlf (the game writes CR LF, as a Windows build in text
+# mode does), --launcher CMD (run the game through CMD, an emulator), --wine
+# (CMD is Wine) and --texts PROGRAM (the build's racing-texts, which prints
+# the game's own texts and colour sequences by name). Sets `crlf`,
+# `launcher`, `wine_option` and `texts`, and leaves the rest in `arguments`.
+#   parse_game_options "$@"
 parse_game_options() {
-  local positional=$1
-  shift
   crlf=0
   launcher=()
   wine_option=
-  while [ $# -gt "$positional" ]; do
+  texts=
+  while [ $# -gt 0 ]; do
     case $1 in
       --crlf) crlf=1; shift ;;
       --launcher) read -r -a launcher <<<"$2"; shift 2 ;;
       --wine) wine_option=--wine; shift ;;
-      *) echo "$(basename "$0"): unknown option $1" >&2; exit 2 ;;
+      --texts) texts=$2; shift 2 ;;
+      --*) echo "$(basename "$0"): unknown option $1" >&2; exit 2 ;;
+      *) break ;;
     esac
   done
   arguments=("$@")
+}
+
+# The start of a script that runs the game. With --list, a multi-case
+# script's cases; else its options (parse_game_options), then an argument
+# for each NAME, set as a variable of that name (the rest left in
+# `arguments`), then start_check.
+#   start_game_check "NAME..." "$@"
+start_game_check() {
+  local names name
+  read -r -a names <<<"$1"
+  shift
+  [ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
+  parse_game_options "$@"
+  [ ${#arguments[@]} -ge ${#names[@]} ] ||
+    { echo "usage: $(basename "$0") [OPTION...] ${names[*]^^}" >&2; exit 2; }
+  for name in "${names[@]}"; do
+    printf -v "$name" '%s' "${arguments[0]}"
+    arguments=("${arguments[@]:1}")
+  done
+  start_check "$@"
+}
+
+# Every check's start: a scratch directory `work`, removed at exit, and the
+# command line that `fail` shows to run the check again. From here on a
+# command that fails where no check expected it fails the check, saying
+# which, as `fail` does.
+#   start_check "$@"
+start_check() {
+  check_command=("$0" "$@")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # Where `fail` reports: the check's own output, even from a step whose
+  # output goes to a file.
+  exec {report}>&1
+  set -o errtrace
+  trap 'unexpected_failure $? "$BASH_COMMAND" "${BASH_SOURCE[0]}" "$LINENO"' ERR
+}
+
+# Says what failed (and the case, where `case_name` is set), shows what
+# `failure_context`, if the script has one, adds, and the line that runs the
+# check again; then ends the check with status 1.
+#   fail TEXT...
+fail() {
+  trap - ERR
+  # A subshell's failure is said once: the shell around it only ends.
+  [ -z "${work:-}" ] || : >"$work/failed"
+  {
+    echo "FAIL${case_name:+ ($case_name)}: $*"
+    if declare -F failure_context >/dev/null; then failure_context || true; fi
+    printf 'repro: bash'; printf ' %q' "${check_command[@]}"; echo
+  } >&"${report:-1}"
+  exit 1
+}
+
+unexpected_failure() {  # STATUS COMMAND FILE LINE
+  [ ! -e "$work/failed" ] || exit 1
+  fail "$(basename "$3"):$4: $2: status $1"
+}
+
+# A multi-case script's answer to --list: its cases, one a line, taken from
+# the patterns of its `case` statement, which is the one list of them.
+#   list_cases SCRIPT
+list_cases() {
+  sed -n 's/^  \([a-z0-9][a-z0-9 |-]*\))$/\1/p' "$1" | tr -d ' ' | tr '|' '\n'
+}
+
+# Runs the game, the launcher's and `game`'s, with ARGs on the caller's own
+# standard streams (a closed one stays closed), through the driver's `run`
+# and its OPTIONs (--limit NAME=BYTES, --peak FILE, --ignore "SIG..."), and
+# returns its status: N, or 128 and the signal that ended it. A game that
+# hangs is killed after the driver's patience, and the check fails. The
+# command `wrapper`, where a case sets one, runs the whole, as valgrind does.
+#   run_game [OPTION...] -- [ARG...]
+wrapper=()
+run_game() {
+  local options=() status=0
+  while [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  "${driver[@]}" run --why "$work/driver.why" "${options[@]}" -- \
+    "${wrapper[@]}" "${launcher[@]}" "$game" "$@" || status=$?
+  [ "$status" -ne 125 ] || fail "$(cat "$work/driver.why")"
+  return "$status"
+}
+
+# Plays COMMAND, through the launcher, in a session of the driver's: its
+# `play` OPTIONs and STEPs. Every byte written is left in $work/transcript,
+# and how it ended ("exit N", "signal NAME") in `ended`; a step that fails
+# fails the check.
+#   play_game [OPTION...] STEP... -- COMMAND...
+play_game() {
+  local session=()
+  while [ "$1" != -- ]; do session+=("$1"); shift; done
+  shift
+  ended=$("${driver[@]}" play ${wine_option:+"$wine_option"} --output "$work/transcript" \
+    "${session[@]}" -- "${launcher[@]}" "$@") || fail "the session failed: $ended"
+}
+
+# Where the game reads, as the driver finds them playing INPUT: the bytes
+# written before each wait, one a line.
+#   read_points INPUT
+read_points() {
+  "${driver[@]}" read-points ${wine_option:+"$wine_option"} "$1" -- "${launcher[@]}" "$game" ||
+    fail "the driver could not find where the game reads $1"
+}
+
+# The game's own text or colour sequence NAME, as racing-texts prints it
+# from the game's constants, through the launcher.
+#   game_text NAME [ARG...]
+game_text() {
+  [ -n "$texts" ] || fail "no --texts PROGRAM to print the game's '$1'"
+  "${launcher[@]}" "$texts" "$@" || fail "racing-texts could not print '$*'"
+}
+
+# Fails, showing the difference (cat -A; - expected, + actual), unless the
+# files EXPECTED and ACTUAL are the same bytes.
+#   expect_same EXPECTED ACTUAL WHAT
+expect_same() {
+  cmp -s "$1" "$2" && return
+  diff -u <(cat -A "$1") <(cat -A "$2") | tail -n +3 | head -60 || true
+  fail "$3 (above: - expected, + actual)"
 }
 
 # Writes the golden transcript GOLDEN to COPY with the line ends the game
@@ -31,48 +158,6 @@ with_line_ends() {
   else
     cp "$1" "$2"
   fi
-}
-
-# Makes the packages of the build BUILD_DIR into DIR/packages; on failure,
-# shows CPack's log and ends the script.
-#   make_packages BUILD_DIR DIR
-make_packages() {
-  # Packages of an earlier version would stand beside the new ones.
-  rm -rf "$2/packages"
-  cpack --config "$1/CPackConfig.cmake" -B "$2/packages" >"$2/cpack.log" ||
-    { cat "$2/cpack.log"; exit 1; }
-}
-
-# Every check's start: a scratch directory `work`, removed at exit, and the
-# command line that `fail` shows to run the check again.
-#   start_check "$@"
-start_check() {
-  check_command=("$0" "$@")
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  # Where `fail` reports: the check's own output, even from a step whose
-  # output goes to a file.
-  exec {report}>&1
-}
-
-# Says what failed (and the case, where `case_name` is set), shows what
-# `failure_context`, if the script has one, adds, and the line that runs the
-# check again; then ends the check with status 1.
-#   fail TEXT...
-fail() {
-  {
-    echo "FAIL${case_name:+ ($case_name)}: $*"
-    if declare -F failure_context >/dev/null; then failure_context; fi
-    printf 'repro: bash'; printf ' %q' "${check_command[@]}"; echo
-  } >&"${report:-1}"
-  exit 1
-}
-
-# A multi-case script's answer to --list: its cases, one a line, taken from
-# the patterns of its `case` statement, which is the one list of them.
-#   list_cases SCRIPT
-list_cases() {
-  sed -n 's/^  \([a-z0-9][a-z0-9 |-]*\))$/\1/p' "$1" | tr -d ' ' | tr '|' '\n'
 }
 
 # The replies of the transcript INPUT, each followed by more white space
@@ -89,15 +174,14 @@ spread_replies() {
   printf 'MARKER'
 }
 
-# Where the game reads, as the harness finds them playing INPUT: the bytes
-# written before each wait, one a line.
-#   read_points INPUT GAME...
-read_points() {
-  local input=$1
-  shift
-  python3 "$(dirname "${BASH_SOURCE[0]}")/harness.py" read-points \
-    ${wine_option:+"$wine_option"} "$input" -- "$@" ||
-    fail "the harness could not find where the game reads $input"
+# Makes the packages of the build BUILD_DIR into DIR/packages; on failure,
+# shows CPack's log and ends the script.
+#   make_packages BUILD_DIR DIR
+make_packages() {
+  # Packages of an earlier version would stand beside the new ones.
+  rm -rf "$2/packages"
+  cpack --config "$1/CPackConfig.cmake" -B "$2/packages" >"$2/cpack.log" ||
+    { cat "$2/cpack.log"; fail "CPack could not make the packages (above)"; }
 }
 
 # Checks that the file COPY is the project's LICENSE, byte for byte, with the
@@ -106,8 +190,6 @@ read_points() {
 expect_licence() {
   [ -f "$1" ] || fail "there is no $(basename "$1")"
   with_line_ends "$2" "$work/licence.expected"
-  cmp -s "$work/licence.expected" "$1" || {
-    diff "$work/licence.expected" "$1" | cat -A | head -10
-    fail "$(basename "$1") is not LICENSE$([ "$crlf" = 1 ] && echo ' with CR LF') (above)"
-  }
+  expect_same "$work/licence.expected" "$1" \
+    "$(basename "$1") is not LICENSE$([ "$crlf" = 1 ] && echo ' with CR LF')"
 }

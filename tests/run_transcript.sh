@@ -6,38 +6,17 @@
 #
 # --crlf expects every line feed of EXPECTED as CR LF, as a Windows build in
 # text mode writes it; --launcher runs GAME through CMD (an emulator).
-set -u
+set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-
-parse_game_options 3 "$@"
-[ ${#arguments[@]} -eq 3 ] || { echo "usage: $0 [--crlf] [--launcher CMD] GAME INPUT EXPECTED" >&2; exit 2; }
-game=${arguments[0]} input=${arguments[1]} expected=${arguments[2]}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+start_game_check "game input expected" "$@"
 
 with_line_ends "$expected" "$work/expected"
-
-cat "$input" | "${launcher[@]}" "$game" 2>"$work/stderr" | cat >"$work/stdout"
-status=${PIPESTATUS[1]}
-
-failed=0
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: exit status $status, expected 0"
-  failed=1
-fi
-if [ -s "$work/stderr" ]; then
-  echo "FAIL: standard error is not empty:"
-  cat -A "$work/stderr" | head -20
-  failed=1
-fi
-if ! cmp -s "$work/expected" "$work/stdout"; then
-  echo "FAIL: standard output differs from $expected (cat -A, - expected, + actual):"
-  diff -u <(cat -A "$work/expected") <(cat -A "$work/stdout") | head -60
-  failed=1
-fi
-if [ "$failed" = 1 ]; then
-  echo "repro: cat '$input' | ${launcher[*]:+${launcher[*]} }'$game' | cat -A"
-  exit 1
-fi
-exit 0
+status=0
+run_game -- <"$input" >"$work/stdout" 2>"$work/stderr" || status=$?
+failure_context() {
+  echo "exit status $status"
+  [ ! -s "$work/stderr" ] || { echo "standard error:"; cat -A "$work/stderr" | head -20; }
+}
+expect_same "$work/expected" "$work/stdout" "standard output differs from $expected"
+[ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+[ ! -s "$work/stderr" ] || fail "standard error is not empty"

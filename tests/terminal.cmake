@@ -1,20 +1,15 @@
-# The world around the game's streams on POSIX: the command line, signals,
-# job control, terminals that go away, non-blocking and limited streams.
+# The world around the game's streams on POSIX: signals, job control,
+# terminals that go away, non-blocking and limited streams.
 if(WIN32)
   return()
 endif()
-
-add_test(NAME command_line.answers_without_a_game
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
-                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 
 # Every case in bash; in dash and zsh, where installed, the cases where
 # the shell's own ways matter (the script's list for each).
 foreach(shell IN ITEMS bash dash zsh)
   add_test(NAME job_control.${shell}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
-                   ${shell} $<TARGET_FILE:racing-manager>
+                   ${texts_option} ${shell} $<TARGET_FILE:racing-manager>
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
   set_tests_properties(job_control.${shell} PROPERTIES TIMEOUT 900
                        SKIP_RETURN_CODE 77)
@@ -29,7 +24,7 @@ endif()
 foreach(condition IN LISTS stream_conditions)
   add_test(NAME streams.${condition}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh
-                   ${condition} $<TARGET_FILE:racing-manager>
+                   ${texts_option} ${condition} $<TARGET_FILE:racing-manager>
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
   set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300)
 endforeach()

@@ -20,17 +20,10 @@ racing_script_cases(windows_console_cases
 foreach(case IN LISTS windows_console_cases)
   add_test(NAME console.${case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh
-                   --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} --wine ${case}
+                   --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} --wine ${texts_option}
+                   ${case}
                    $<TARGET_FILE:racing-manager>
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
   set_tests_properties(console.${case} PROPERTIES TIMEOUT 300
                        ${racing_emulated_test_properties})
 endforeach()
-
-add_test(NAME command_line.answers_without_a_game
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_command_line.sh
-                 --crlf --launcher ${CMAKE_CROSSCOMPILING_EMULATOR}
-                 $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-set_tests_properties(command_line.answers_without_a_game
-                     PROPERTIES ${racing_emulated_test_properties})
