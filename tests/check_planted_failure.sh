@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every case of the scripts that play the game with a game that exits
+# at once, and checks that each fails as a check must: status 1, its FAIL
+# line and a repro: line that runs it again, whatever step it was in.
+#   check_planted_failure.sh --texts PROGRAM TRANSCRIPTS_DIR
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+start_game_check "transcripts" "$@"
+planted=/bin/true
+
+# SCRIPT and its ARGs, which plant the game, end with status 1 and say so.
+expect_planted_failure() {  # SCRIPT ARG...
+  local status=0
+  bash "$tests_dir/$1" "${@:2}" >"$work/said" 2>&1 || status=$?
+  case_name="$1 ${*:2}"
+  [ "$status" = 1 ] || fail "ended with status $status: $(tail -n 5 "$work/said")"
+  grep -q '^FAIL' "$work/said" || fail "failed with no FAIL line: $(tail -n 5 "$work/said")"
+  grep -q '^repro: bash ' "$work/said" || fail "failed with no repro: line: $(tail -n 5 "$work/said")"
+}
+
+for script in check_faults.sh check_stream_conditions.sh; do
+  for name in $(bash "$tests_dir/$script" --list); do
+    expect_planted_failure "$script" --texts "$texts" "$name" "$planted" "$transcripts"
+  done
+done
+expect_planted_failure check_job_control.sh --texts "$texts" bash "$planted" "$transcripts"
+expect_planted_failure run_transcript.sh "$planted" "$transcripts/won_level1.in" \
+  "$transcripts/won_level1.out"
+expect_planted_failure check_command_line.sh --texts "$texts" "$planted" 0 "$transcripts"
+expect_planted_failure check_terminal_colours.sh --texts "$texts" "$planted" \
+  "$transcripts/won_level1.in"
