@@ -74,7 +74,9 @@ reply (see WAITING below), and it reads back the screens a game leaves.
       race:MICROSECONDS  send it SIGTSTP, then SIGCONT that much later
       until:OUTCOME,...  until it reaches one of them: waiting
                     foreground|background (WAITING below, and whether it
-                    has the terminal), stopped, gone
+                    has the terminal), stopped (and still so a moment
+                    later), gone; the job's shell, its parent, must be still
+                    too, asleep or stopped, and stay so meanwhile
 
   harness.py compare SCREEN EXPECTED [--then TEXT]... [--never TEXT]...
     Every line of the file EXPECTED, then each --then TEXT, shows on SCREEN
@@ -97,7 +99,9 @@ that the driver keeps, the pane's terminal through /proc/PID/fd/0), every
 thread of it (under Wine, of its session) is asleep, one of them has slept
 again since the last send, and all of that still holds a moment later with
 no thread having woken meanwhile (SETTLE_SECONDS; under Wine, whose
-processes wait on each other between any two steps of their own, longer).
+processes wait on each other between any two steps of their own, longer;
+in the pane, the job's shell must be still as well, or it has yet to act on
+what the game did).
 The driver reads the game's output meanwhile, so a game asleep on a full
 output is woken and seen to be. It needs no system call numbers and no
 memory but the driver's own, so it holds on every machine and under
@@ -258,12 +262,16 @@ def queued(fd):
 class Watch:
     """The one rule of "the game waits for a reply" (WAITING above) for the
     processes PIDS() returns, whose input FIONREAD reads on the descriptor
-    INPUT() returns (None: a file, which never waits)."""
+    INPUT() returns (None: a file, which never waits). SHELL() returns the
+    processes that must be still too, asleep or stopped, such as the shell
+    that runs the game as its job: a shell that has yet to take in a stop or
+    a continue has yet to act on it."""
 
-    def __init__(self, pids, input_fd, settle):
+    def __init__(self, pids, input_fd, settle, shell=lambda: []):
         self.pids = pids
         self.input_fd = input_fd
         self.settle = settle
+        self.shell = shell
         self.at_send = None
 
     def sent(self):
@@ -281,20 +289,34 @@ class Watch:
         except OSError:
             return False  # a terminal hung up, a pipe closed: nothing comes
 
-    def asleep(self):
-        found = threads(self.pids())
-        return found if found and all(state == "S" for state, _ in found.values()) else None
+    def still(self, states):
+        """Every thread of the game in one of STATES and the shell's asleep
+        or stopped: the threads of both, or None."""
+        game, shell = threads(self.pids()), threads(self.shell())
+        if not game or any(state not in states for state, _ in game.values()) or \
+                any(state not in "ST" for state, _ in shell.values()):
+            return None
+        return game, shell
 
     def waiting(self, pause):
         """PAUSE(SECONDS) lets the time of the settle pass."""
-        before = self.asleep()
+        before = self.still("S")
         if before is None or self.input_queued():
             return False
         # A sleep that the last send has not yet woken is no new wait.
-        if self.at_send is not None and self.switches(before) == self.at_send:
+        if self.at_send is not None and self.switches(before[0]) == self.at_send:
             return False
         pause(self.settle)
-        return self.asleep() == before and not self.input_queued()
+        return self.still("S") == before and not self.input_queued()
+
+    def stopped(self, pause):
+        """Every thread of the game stopped, and still so, the shell too,
+        a moment later."""
+        before = self.still("T")
+        if before is None:
+            return False
+        pause(self.settle)
+        return self.still("T") == before
 
 
 # --- The child's start: what every way of running it shares.
@@ -739,7 +761,12 @@ class Pane:
                                     os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
         except OSError:
             self.terminal = None
-        self.watch = Watch(lambda: [pid], lambda: self.terminal, SETTLE_SECONDS)
+        try:
+            shell = [int(stat_fields(pid)[1][1])]  # the job's parent
+        except (OSError, ValueError):
+            shell = []
+        self.watch = Watch(lambda: [pid], lambda: self.terminal, SETTLE_SECONDS,
+                           lambda: shell)
 
     def job(self, name):
         while True:
@@ -766,7 +793,7 @@ class Pane:
         if fields[0] == "Z":
             return "gone"
         if fields[0] == "T":
-            return "stopped"
+            return "stopped" if self.watch.stopped(time.sleep) else None
         if self.watch.waiting(time.sleep):
             # Whether its process group has the terminal, read again now.
             try:
