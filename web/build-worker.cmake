@@ -1,0 +1,26 @@
+# Writes the page's service worker: the template with the files it caches
+# and their digest, so that each build's files make a worker of their own.
+#   cmake -DTEMPLATE=... -DDIR=... -DFILES="a;b" -DOUTPUT=... -P build-worker.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${TEMPLATE}" worker)
+set(names "")
+set(digests "")
+foreach(name IN LISTS FILES)
+  file(SHA256 "${DIR}/${name}" digest)
+  string(APPEND digests "${digest} ${name}\n")
+  list(APPEND names "\"${name}\"")
+endforeach()
+list(JOIN names ", " names)
+string(SHA256 digest "${digests}")
+string(SUBSTRING "${digest}" 0 16 digest)
+foreach(marker FILES DIGEST)
+  string(FIND "${worker}" "@${marker}@" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} has no @${marker}@")
+  endif()
+endforeach()
+string(REPLACE "@FILES@" "[${names}]" worker "${worker}")
+string(REPLACE "@DIGEST@" "${digest}" worker "${worker}")
+file(WRITE "${OUTPUT}.part" "${worker}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
