@@ -40,9 +40,12 @@
   // its turn to draw and to answer the player.
   const kSliceMs = 25;
   // The most writes of the history entry in kHistoryMs: Chromium drops
-  // those beyond 200 in ten seconds.
+  // those beyond 200 in ten seconds. While the game reads on without
+  // waiting, once in kBusyHistoryMs at most, so that its waits have the
+  // rest.
   const kHistoryWrites = 100;
   const kHistoryMs = 10000;
+  const kBusyHistoryMs = 1000;
   const kGameKey = 'racing-manager.game';
   const kChunkKey = (game, chunk) => `racing-manager.${game}.${chunk}`;
   // Where the page of version 1.1.0 kept its replies, taken up once.
@@ -85,11 +88,13 @@
 
   // The game is kept twice, for a reload: in the tab's sessionStorage, one
   // chunk appended a task, and in the history entry's state, written whole
-  // once a task, kHistoryWrites at most in kHistoryMs. Either may be behind,
-  // throttled or refused; each names its game by a number that each new
-  // game in the tab raises, and of one game the longer record is the later.
-  const kept = {game: 1, record: '', unsaved: '', chunks: 0, storage: true, historyDue: false, historyTimer: 0,
-                historyTimes: []};
+  // at each wait for the player. Either may be behind: Chromium throttles
+  // the history entry, and hands a page reloaded from disk its storage of
+  // up to a second before. Each names its game by a number, the time it
+  // began or one more than the last game's, and of one game the longer
+  // record is the later.
+  const kept = {game: 0, record: '', unsaved: '', chunks: 0, storage: true, due: false,
+                historyWritten: -1, historyTimer: 0, historyTimes: []};
 
   function fromStorage() {
     try {
@@ -147,37 +152,42 @@
     }
   }
 
+  // Written whole, once the writes of the last kHistoryMs allow.
   function writeHistory() {
-    kept.historyDue = false;
-    kept.historyTimer = 0;
-    kept.historyTimes.push(performance.now());
+    const times = kept.historyTimes;
+    while (times.length > 0 && performance.now() - times[0] >= kHistoryMs) times.shift();
+    if (times.length >= kHistoryWrites) {
+      kept.historyTimer ||= setTimeout(() => {
+        kept.historyTimer = 0;
+        writeHistory();
+      }, times[0] + kHistoryMs - performance.now());
+      return;
+    }
+    times.push(performance.now());
+    kept.historyWritten = kept.record.length;
     try {
       history.replaceState({game: kept.game, record: kept.record}, '');
     } catch {}
   }
 
-  // After the task that changed the record, or once the writes of the last
-  // kHistoryMs allow.
-  function historySoon() {
-    if (kept.historyDue) return;
-    kept.historyDue = true;
-    soon(() => {
-      const times = kept.historyTimes;
-      while (times.length > 0 && performance.now() - times[0] >= kHistoryMs) times.shift();
-      if (times.length < kHistoryWrites) {
-        writeHistory();
-      } else {
-        kept.historyTimer = setTimeout(writeHistory, times[0] + kHistoryMs - performance.now());
-      }
-    });
+  // Both stores brought up to the record: at each wait for the player, as
+  // the page is left, and, BUSY, after each task that read replies.
+  function keepNow(busy = false) {
+    kept.due = false;
+    saveChunk();
+    const last = kept.historyTimes[kept.historyTimes.length - 1] ?? -Infinity;
+    if (kept.historyWritten !== kept.record.length && kept.historyTimer === 0 &&
+        !(busy && performance.now() - last < kBusyHistoryMs)) {
+      writeHistory();
+    }
   }
 
   function keep(reply) {
     const text = encode(reply);
     kept.record += text;
-    if (kept.unsaved === '') soon(saveChunk);
     kept.unsaved += text;
-    historySoon();
+    if (!kept.due) soon(() => kept.due && keepNow(true));
+    kept.due = true;
   }
 
   // The latest game either store holds, kept again in both; its replies.
@@ -189,37 +199,28 @@
         (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
         ? entry
         : stored;
-    kept.game = Math.max(latest?.game ?? 1, 1);
+    kept.game = latest?.game || Date.now();
     kept.record = latest?.record ?? '';
     if (latest !== null && latest === stored && stored.game > 0) {
       kept.chunks = stored.chunks;
     } else {
       restartStorage();
       kept.unsaved = kept.record;
-      saveChunk();
     }
-    writeHistory();
+    keepNow();
     return decode(kept.record);
   }
 
   function keepNewGame() {
-    kept.game += 1;
+    kept.game = Math.max(Date.now(), kept.game + 1);
     kept.record = '';
     kept.unsaved = '';
+    kept.historyWritten = -1;
     restartStorage();
-    historySoon();
+    keepNow();
   }
 
-  // The page may be closed or reloaded before the next task: the storage
-  // takes what is due now.
-  function keepNow() {
-    saveChunk();
-    if (kept.historyTimer !== 0) {
-      clearTimeout(kept.historyTimer);
-      writeHistory();
-    }
-  }
-  addEventListener('pagehide', keepNow);
+  addEventListener('pagehide', () => keepNow());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepNow();
   });
@@ -487,6 +488,7 @@
   function waitForPlayer(take) {
     replaying = false;
     game.waiting = take;
+    keepNow();
     draw();
     // Where the game waits for the player, for whoever watches the page.
     log.dataset.game = 'waiting';
@@ -504,6 +506,7 @@
     // The game ends with its score line and its farewell.
     game.score = game.lastLines[0]?.text;
     shareButton.hidden = game.score === undefined;
+    keepNow();
     draw();
     field.removeAttribute('aria-describedby');
     log.dataset.game = 'over';

@@ -175,16 +175,17 @@ class PageTestCase(unittest.TestCase):
     def run_js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
 
-    def open_page(self, hold_reads=False):
+    def open_page(self, hold_reads=False, url=None):
         """A new game: the tab's saved replies from a test before are gone.
-        With HOLD_READS each of the game's reads waits for the test."""
+        With HOLD_READS each of the game's reads waits for the test. From
+        disk, or from URL."""
         scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
             # From another page, or the browser would count it a reload.
             self.driver.get('about:blank')
-            self.driver.get('file://' + os.path.abspath(PAGE))
+            self.driver.get(url or 'file://' + os.path.abspath(PAGE))
         finally:
             for script in scripts:
                 self.cdp('Page.removeScriptToEvaluateOnNewDocument', **script)
@@ -329,10 +330,10 @@ class PageTestCase(unittest.TestCase):
         waits = self.reference('race1_refusal').waits
         return waits[1] + waits[2][len(waits[1]):] * count
 
-    def paste_refusals(self, count):
+    def paste_refusals(self, count, url=None):
         """A new game at level 4, COUNT refusals pasted at race 1's prompt;
         returns the log where they were pasted."""
-        self.open_page()
+        self.open_page(url=url)
         prompt = self.first_prompt()
         self.type_line(Typed('4', '\n'))
         at_race_1 = self.turn(prompt)
@@ -687,20 +688,20 @@ class KeepingTest(PageTestCase):
         self.assertLess(stores['storageChars'], 2 * kept, 'the storage took each reply more than once')
         self.assertLess(stores['historyWrites'], count // 10, 'the history entry written for each reply')
 
+    # The storage alone is tried from a host: from disk, Chromium may hand a
+    # reloaded page the storage of a second before, which is why the page
+    # keeps its history entry too.
     def test_a_reload_resumes_the_latest_game_whichever_store_lags(self):
         cases = [
             # Chromium throttles the history entry beyond 200 writes.
-            ('250 refusals pasted', None, 250),
-            ('the history entry behind', 'history', 3),
-            ('the storage behind', 'storage', 3),
+            ('250 refusals pasted', None, 250, False),
+            ('the history entry behind', 'history', 3, True),
+            ('the storage behind', 'storage', 3, False),
         ]
-        for why, frozen, count in cases:
-            with self.subTest(why):
+        for why, frozen, count, hosted in cases:
+            with self.subTest(why), static_host() as url:
                 expected = self.refused(count)
-                self.open_page()
-                prompt = self.first_prompt()
-                self.type_line(Typed('4', '\n'))
-                at_race_1 = self.turn(prompt)
+                at_race_1 = self.paste_refusals(0, url if hosted else None)
                 if frozen:
                     self.freeze(frozen)
                 self.paste('4\n' * count)
@@ -713,8 +714,8 @@ class KeepingTest(PageTestCase):
         # The older game has read more replies than the new one.
         at_race_1 = self.reference('won_level1').waits[1]
         for frozen in ('history', 'storage'):
-            with self.subTest(f'the {frozen} behind'):
-                self.turn(self.paste_refusals(5))
+            with self.subTest(f'the {frozen} behind'), static_host() as url:
+                self.turn(self.paste_refusals(5, url if frozen == 'history' else None))
                 self.freeze(frozen)
                 self.press('new-game')
                 self.press('confirm-new')
@@ -731,8 +732,8 @@ class KeepingTest(PageTestCase):
             ('in the history entry', "history.replaceState({replies: ['1\\n', '2\\n']}, '');"),
         ]
         for why, keep in cases:
-            with self.subTest(why):
-                self.open_page()
+            with self.subTest(why), static_host() as url:
+                self.open_page(url=url)
                 self.first_prompt()
                 self.run_js('sessionStorage.clear(); history.replaceState(null, "");' + keep)
                 self.driver.refresh()
