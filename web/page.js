@@ -31,9 +31,12 @@
   const kBeepHertz = 880;
   const kBeepSeconds = 0.12;
   const kBeepVolume = 0.2;
-  // The lines the log keeps, as a terminal keeps its scrollback: a page of
-  // many more takes long to draw each reply. The record keeps them all.
+  // The lines the log keeps at least, as a terminal keeps its scrollback:
+  // a page of many more takes long to draw each reply. The record keeps
+  // them all. They leave kLogTrim at a time, since each line taken from the
+  // top has the page drawn anew.
   const kLogLines = 2000;
+  const kLogTrim = 500;
   // The replies waiting for the game that are shown, of a paste of any size.
   const kQueueShown = 50;
   // How long the game runs on replies already sent before the page takes
@@ -381,13 +384,19 @@
   }
 
   // The log brought up to the game: at each of its waits and once a frame,
-  // however many lines come. Lines beyond kLogLines leave it from the top.
+  // however many lines come.
   function draw() {
     framePending = false;
     if (grownLine !== null) grownLine.row.textContent = grownLine.text;
     grownLine = null;
     if (fresh.length > 0) {
-      const newest = fresh.length > kLogLines ? fresh.slice(-kLogLines) : fresh;
+      let newest = fresh;
+      // Lines never drawn are dropped, and with them those before them.
+      if (fresh.length > kLogLines) {
+        newest = fresh.slice(-kLogLines);
+        log.replaceChildren();
+        rows = 0;
+      }
       fresh = [];
       const block = document.createDocumentFragment();
       for (const line of newest) {
@@ -397,8 +406,11 @@
         block.append(line.row);
       }
       log.append(block);
-      for (rows += newest.length; rows > kLogLines; rows--) log.firstChild.remove();
-      earlier.hidden = lines <= kLogLines;
+      rows += newest.length;
+      if (rows > kLogLines + kLogTrim) {
+        for (; rows > kLogLines; rows--) log.firstChild.remove();
+      }
+      earlier.hidden = lines === rows;
     }
     if (queueChanged) drawQueue();
     describe();

@@ -333,11 +333,12 @@ class PageTestCase(unittest.TestCase):
     def paste_refusals(self, count, url=None):
         """A new game at level 4, COUNT refusals pasted at race 1's prompt;
         returns the log where they were pasted."""
+        expected = self.refused(0)
         self.open_page(url=url)
         prompt = self.first_prompt()
         self.type_line(Typed('4', '\n'))
         at_race_1 = self.turn(prompt)
-        self.assertEqual(self.refused(0), at_race_1)
+        self.assertEqual(expected, at_race_1)
         self.paste('4\n' * count)
         return at_race_1
 
@@ -708,7 +709,12 @@ class KeepingTest(PageTestCase):
                 log = self.turn(at_race_1)
                 self.assertEqual(expected[-len(log):], log)
                 self.driver.refresh()
-                self.assertEqual(log, self.turn(), 'the log where the reloaded game waits')
+                log = self.turn()
+                self.assertEqual(expected[-len(log):], log, 'the log where the reloaded game waits')
+                # The log's newest lines are alike from one refusal to the
+                # next; the record tells how many the game has read.
+                self.assert_same_lines(expected, self.saved_record().decode().split('\n')[:-1],
+                                       'the record of the reloaded game')
 
     def test_a_store_left_from_an_older_game_is_not_taken_for_the_latest(self):
         # The older game has read more replies than the new one.
