@@ -504,6 +504,16 @@ class RepliesTest(PageTestCase):
             self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
+    def test_a_paste_waits_shown_in_part(self):
+        # The first fifty, and how many more: a paste of thousands would
+        # take the page long to draw at each reply the game reads.
+        prompt = self.reference('won_level1').waits[0]
+        self.open_page(hold_reads=True)
+        self.wait_for_log(prompt)
+        self.paste('7\n' * 500)
+        self.wait_until(lambda: self.queued() == ['7'] * 50 + ['… i jeszcze 450'],
+                        lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
+
     def test_ctrl_d(self):
         # On an empty field Ctrl-D ends the input: the game plays on with 0
         # for each reply. After text, it sends the text with no line end.
