@@ -83,7 +83,7 @@ function(racing_web_page target name)
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
-            ${web}/build-page.cmake
+            ${web}/build-page.cmake ${web}/template.cmake
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})
@@ -99,6 +99,7 @@ add_custom_command(
           "-DFILES=${racing_web_hosted}" -DOUTPUT=${PROJECT_BINARY_DIR}/${racing_web_worker}
           -P ${web}/build-worker.cmake
   DEPENDS ${hosted_paths} ${web}/${racing_web_worker} ${web}/build-worker.cmake
+          ${web}/template.cmake
   COMMENT "Making ${racing_web_worker}"
   VERBATIM)
 list(APPEND racing_web_hosted ${racing_web_worker})

@@ -6,6 +6,7 @@
 #         -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
 
 file(READ "${TEMPLATE}" page)
 
@@ -70,19 +71,9 @@ set(script "${game}\n${glue}")
 
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
-foreach(marker SCRIPT_HASH STYLE_HASH MANIFEST WORKER ICON STYLE SCRIPT)
-  string(FIND "${page}" "@${marker}@" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "${TEMPLATE} has no @${marker}@")
-  endif()
-endforeach()
-string(REPLACE "@SCRIPT_HASH@" "${script_hash}" page "${page}")
-string(REPLACE "@STYLE_HASH@" "${style_hash}" page "${page}")
-string(REPLACE "@MANIFEST@" "${MANIFEST}" page "${page}")
-string(REPLACE "@WORKER@" "${WORKER}" page "${page}")
-string(REPLACE "@ICON@" "${ICON}" page "${page}")
-string(REPLACE "@STYLE@" "${style}" page "${page}")
-string(REPLACE "@SCRIPT@" "${script}" page "${page}")
+# The scripts and styles last, so that no marker is looked for in them.
+fill_template("${page}" page SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
+              WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
 file(WRITE "${OUTPUT}.part" "${page}")
 file(SIZE "${OUTPUT}.part" size)

@@ -2,6 +2,7 @@
 # and their digest, so that each build's files make a worker of their own.
 #   cmake -DTEMPLATE=... -DDIR=... -DFILES="a;b" -DOUTPUT=... -P build-worker.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
 
 file(READ "${TEMPLATE}" worker)
 set(names "")
@@ -14,13 +15,7 @@ endforeach()
 list(JOIN names ", " names)
 string(SHA256 digest "${digests}")
 string(SUBSTRING "${digest}" 0 16 digest)
-foreach(marker FILES DIGEST)
-  string(FIND "${worker}" "@${marker}@" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "${TEMPLATE} has no @${marker}@")
-  endif()
-endforeach()
-string(REPLACE "@FILES@" "[${names}]" worker "${worker}")
-string(REPLACE "@DIGEST@" "${digest}" worker "${worker}")
+set(names "[${names}]")
+fill_template("${worker}" worker FILES names DIGEST digest)
 file(WRITE "${OUTPUT}.part" "${worker}")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

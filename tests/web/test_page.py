@@ -330,6 +330,14 @@ class PageTestCase(unittest.TestCase):
         waits = self.reference('race1_refusal').waits
         return waits[1] + waits[2][len(waits[1]):] * count
 
+    def at_race_2(self):
+        """A new game of won_level1's first two replies, typed; the log at
+        race 2's menu, where it then waits."""
+        self.open_page()
+        game = Game.of('won_level1')
+        self.play_turns(game, 2)
+        return self.turn(game.waits[-1])
+
     def paste_refusals(self, count, url=None):
         """A new game at level 4, COUNT refusals pasted at race 1's prompt;
         returns the log where they were pasted."""
@@ -830,10 +838,7 @@ class NewGameTest(PageTestCase):
 
     def test_a_new_game_mid_game_once_the_player_says_so(self):
         waits = self.reference('won_level1').waits
-        self.open_page()
-        game = Game.of('won_level1')
-        self.play_turns(game, 2)
-        at_race_2 = self.turn(game.waits[-1])
+        at_race_2 = self.at_race_2()
         # Kept by "Graj dalej" and by Escape: the game goes on where it was.
         for keep in (lambda: self.press('confirm-keep'), lambda: self.key('Escape', 27)):
             self.press('new-game')
@@ -901,10 +906,7 @@ class PhoneNewGameTest(NewGameTest):
 class RecallTest(PageTestCase):
     def test_up_and_down_recall_the_lines_sent(self):
         waits = self.reference('won_level1').waits
-        self.open_page()
-        game = Game.of('won_level1')
-        self.play_turns(game, 2)
-        at_race_2 = self.turn(game.waits[-1])
+        at_race_2 = self.at_race_2()
         up, down = (lambda: self.key('ArrowUp', 38)), (lambda: self.key('ArrowDown', 40))
         value = lambda: self.field().get_attribute('value')
         self.type_keys('3')
