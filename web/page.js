@@ -124,7 +124,8 @@
     return isReplies(state?.replies) ? {game: 0, record: state.replies.map(encode).join('')} : null;
   }
 
-  // The tab's stores for a game of its own, from its first reply.
+  // The tab's storage made over to the current game: its number, and no
+  // chunk of another's.
   function restartStorage() {
     kept.chunks = 0;
     kept.storage = true;
