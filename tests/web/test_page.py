@@ -1207,8 +1207,12 @@ class AccessibilityTest(PageTestCase):
         texts = self.run_js('''
             return [document.title, document.documentElement.lang,
                     document.querySelector('label[for=reply]').textContent,
-                    document.getElementById('new-game').textContent]''')
-        self.assertEqual([TITLE, 'pl', FIELD_NAME, 'Nowa gra'], texts)
+                    document.getElementById('new-game').textContent,
+                    document.getElementById('save').textContent,
+                    document.getElementById('queue').getAttribute('aria-label'),
+                    document.querySelector('h1').textContent]''')
+        self.assertEqual([TITLE, 'pl', FIELD_NAME, 'Nowa gra', 'Zapisz przebieg',
+                          'Odpowiedzi czekające na grę', TITLE], texts)
 
 
 class AxeTest(PageTestCase):
