@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,56 +19,62 @@ struct Option {
   std::string_view short_name;
   std::string_view long_name;
   Answer answer;
-  std::string_view help_line;  // its line in the help, names included
 };
 
 constexpr std::array<Option, 2> kOptions{{
-    {"-h", "--help", Answer::Help,
-     "  -h, --help     show this help and exit\n"},
-    {"-V", "--version", Answer::Version,
-     "  -V, --version  show the version and exit\n"},
+    {"-h", "--help", Answer::Help},
+    {"-V", "--version", Answer::Version},
 }};
 
-// The help, around the options' lines; the program's name goes between the
-// pieces of each pair.
-constexpr std::string_view kUsage = "Usage: ";
-constexpr std::string_view kAbout =
-    " [OPTION]\n"
+// The help, whole but for the manual it points to: the package's own, a man
+// page in the .deb and the tarball, a text file beside the game in the zip.
+constexpr std::string_view kHelp =
+    "Usage: racing-manager [OPTION]\n"
     "A text-mode racing-team manager game for one player, in Polish: choose\n"
     "a difficulty level, then prepare your driver's car for four races and a\n"
     "championship. With no option, one game is played: the replies, whole\n"
     "numbers, are read from standard input, and the lines are written to\n"
     "standard output.\n"
-    "\n";
-constexpr std::string_view kQuitting =
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Ctrl-C quits the game.\n"
     "Full documentation: ";
-// The manual the package ships: the .deb and the tarball a man page, the
-// zip a text file beside the game. The program's name goes between these.
 #ifdef _WIN32
-constexpr std::string_view kManualHead = "README.txt, beside ";
-constexpr std::string_view kManualTail = ".exe\n";
+constexpr std::string_view kManual = "README.txt, beside racing-manager.exe\n";
 #else
-constexpr std::string_view kManualHead = "man 6 ";
-constexpr std::string_view kManualTail = "\n";
+constexpr std::string_view kManual = "man 6 racing-manager\n";
 #endif
+// The end of the options, as GNU programs take it.
+constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kUnknown = ": unknown argument '";
 constexpr std::string_view kTryHelp = "'\nTry '";
 constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
 constexpr std::string_view kWriteError = ": cannot write to standard output\n";
 constexpr std::string_view kGameWriteError = ": write error: ";
 
-constexpr bool help_lines_name_their_options() {
+// Each option has a line of the help that begins with both its names, and
+// the help and the manual name the program as it is called.
+constexpr bool help_names_every_option() {
   return std::all_of(
       kOptions.begin(), kOptions.end(), [](const Option& option) {
-        const std::string_view line = option.help_line;
-        return line.starts_with("  ") && line.ends_with('\n') &&
-               line.find(option.short_name) != std::string_view::npos &&
-               line.find(option.long_name) != std::string_view::npos;
+        for (std::size_t at = kHelp.find("\n  "); at != std::string_view::npos;
+             at = kHelp.find("\n  ", at + 1)) {
+          std::string_view line = kHelp.substr(at + 3);
+          if (!line.starts_with(option.short_name)) continue;
+          line.remove_prefix(option.short_name.size());
+          if (line.starts_with(", ") &&
+              line.substr(2).starts_with(option.long_name)) {
+            return true;
+          }
+        }
+        return false;
       });
 }
-static_assert(help_lines_name_their_options());
+static_assert(help_names_every_option());
+static_assert(kHelp.substr(kHelp.find(' ') + 1).starts_with(kProgram));
+static_assert(kManual.find(kProgram) != std::string_view::npos);
 
 // Writes its pieces in order, and stops at the first that fails.
 class Writer {
@@ -115,8 +122,11 @@ const Option* find_option(std::string_view argument) {
 std::optional<int> answer_command_line(int argc, const char* const* argv,
                                        const AnswerStreams& streams) {
   if (argc < 2) return std::nullopt;
-  const std::string_view argument = argv[1];
-  const Option* option = find_option(argument);
+  // The game takes no operands: after `--`, any argument is unknown.
+  const bool options_ended = argv[1] == kEndOfOptions;
+  if (options_ended && argc == 2) return std::nullopt;
+  const std::string_view argument = argv[options_ended ? 2 : 1];
+  const Option* option = options_ended ? nullptr : find_option(argument);
   if (option == nullptr) {
     Writer error(streams.error);
     error << kProgram << kUnknown;
@@ -129,9 +139,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   if (option->answer == Answer::Version) {
     writer << kProgram << " " << kVersionNumber << "\n";
   } else {
-    writer << kUsage << kProgram << kAbout;
-    for (const Option& listed : kOptions) writer << listed.help_line;
-    writer << kQuitting << kManualHead << kProgram << kManualTail;
+    writer << kHelp << kManual;
   }
   if (writer.ok()) return 0;
   Writer(streams.error) << kProgram << kWriteError;

@@ -55,16 +55,6 @@ std::vector<std::string> lines_too_long_or_unprintable(
   return bad_lines;
 }
 
-// What the help sends the reader to: the manual that the platform's package
-// ships, the zip's README.txt beside the game or the man page.
-#ifdef _WIN32
-constexpr std::string_view kManualLine =
-    "Full documentation: README.txt, beside racing-manager.exe\n";
-#else
-constexpr std::string_view kManualLine =
-    "Full documentation: man 6 racing-manager\n";
-#endif
-
 const std::string kVersionLine =
     std::string("racing-manager ") + RACING_VERSION + "\n";
 
@@ -80,6 +70,10 @@ TEST(CommandLine, NoArgumentPlaysAGameAndWritesNothing) {
         << argc;
     EXPECT_EQ(out.writes() + err.writes(), 0U) << argc;
   }
+  // The end of the options and nothing after it is no argument either.
+  const Answered ended = answer({"--"});
+  EXPECT_EQ(ended.status, std::nullopt);
+  EXPECT_EQ(ended.out + ended.err, "");
 }
 
 TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
@@ -103,7 +97,13 @@ TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
       {{"-x"}, 2, "", unknown("-x")},
       {{""}, 2, "", unknown("")},
       {{"-"}, 2, "", unknown("-")},
-      {{"--"}, 2, "", unknown("--")},
+      // After `--` every argument is an operand, and the game takes none.
+      {{"--", "--help"}, 2, "", unknown("--help")},
+      {{"--", "foo"}, 2, "", unknown("foo")},
+      {{"--", "--"}, 2, "", unknown("--")},
+      {{"--", ""}, 2, "", unknown("")},
+      {{"--help", "--"}, 0, "HELP", ""},
+      {{"---"}, 2, "", unknown("---")},
       {{"--HELP"}, 2, "", unknown("--HELP")},
       {{"--help=yes"}, 2, "", unknown("--help=yes")},
       {{"-hV"}, 2, "", unknown("-hV")},
@@ -130,12 +130,17 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
   ASSERT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: racing-manager [OPTION]\n"))
       << help.out;
-  for (const std::string_view expected :
-       {std::string_view("-h, --help"), std::string_view("-V, --version"),
-        kManualLine}) {
-    EXPECT_NE(help.out.find(expected), std::string::npos) << expected;
+  // Every option the command line takes has its line, both names on it.
+  for (const std::string_view names : {"-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.out.find("\n  " + std::string(names) + " "),
+              std::string::npos)
+        << names;
   }
+  // Its last line points to the manual; the package tests find it there.
   ASSERT_TRUE(help.out.ends_with('\n'));
+  const std::string last =
+      help.out.substr(help.out.rfind('\n', help.out.size() - 2) + 1);
+  EXPECT_TRUE(last.starts_with("Full documentation: ")) << last;
   EXPECT_EQ(lines_too_long_or_unprintable(help.out),
             std::vector<std::string>{});
 }
@@ -148,8 +153,8 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithStatusOne) {
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err, "racing-manager: cannot write to standard output\n");
   }
-  // The help is several writes; one failing half-way fails it all.
-  EXPECT_EQ(answer({"--help"}, 2).status, 1);
+  // The help is the text and its manual; the second failing fails it all.
+  EXPECT_EQ(answer({"--help"}, 1).status, 1);
 }
 
 TEST(FinishGame, AWriteFailureIsSaidOnceWithItsReasonAndFailsTheGame) {

@@ -81,21 +81,6 @@ std::string level_name(const DifficultyLevel& level) {
   return std::string(line.substr(0, line.find_last_not_of(' ') + 1));
 }
 
-// The name the menu shows for its row `number`: " 1.Kola - 1000zl " as
-// "Kola", " 5.Nic" as "Nic".
-std::string menu_name(std::int32_t number) {
-  const std::string row_start = "\n " + std::to_string(number) + ".";
-  std::size_t at = kMenu.find(row_start);
-  if (at == std::string_view::npos) return "(no menu row " + row_start + ")";
-  at += row_start.size();
-  const std::size_t end = std::min(kMenu.find(" - ", at), kMenu.find('\n', at));
-  return std::string(kMenu.substr(at, end - at));
-}
-
-// The menu's row after the catalogue's, which buys nothing.
-constexpr auto kNothingNumber =
-    static_cast<std::int32_t>(kCatalogue.size()) + 1;
-
 // The race, counted from 1, whose track puts `upgrade` in `place`.
 std::size_t race_placing(Upgrade upgrade, Upgrade TrackRow::*place) {
   for (std::size_t i = 0; i < kRaces.size(); ++i) {
@@ -127,14 +112,14 @@ TEST(ManPage, TablesListEveryLevelAndUpgradeAsTheGameHasThem) {
   upgrades.reserve(kCatalogue.size() + 1);
   for (const UpgradeOffer& offer : kCatalogue) {
     upgrades.push_back(
-        std::to_string(offer.menu_number) + ";" + menu_name(offer.menu_number) +
+        std::to_string(offer.menu_number) + ";" + std::string(offer.menu_name) +
         ";" + std::to_string(offer.price) + " zl;wins race " +
         std::to_string(race_placing(offer.upgrade, &TrackRow::first_place)) +
         ";second in race " +
         std::to_string(race_placing(offer.upgrade, &TrackRow::second_place)));
   }
   upgrades.push_back(std::to_string(kNothingNumber) + ";" +
-                     menu_name(kNothingNumber) + ";;;");
+                     std::string(kNothingName) + ";;;");
   EXPECT_EQ(table_rows(page, "Upgrades"), upgrades);
 }
 
@@ -198,10 +183,10 @@ TEST(WindowsReadme, StatesTheLevelsUpgradesAndScoreAsTheGameHasThem) {
   std::string upgrades = "Upgrades: ";
   for (const UpgradeOffer& offer : kCatalogue) {
     upgrades += std::to_string(offer.menu_number) + " " +
-                menu_name(offer.menu_number) + " " +
+                std::string(offer.menu_name) + " " +
                 std::to_string(offer.price) + " zl, ";
   }
-  upgrades += std::to_string(kNothingNumber) + " " + menu_name(kNothingNumber) +
+  upgrades += std::to_string(kNothingNumber) + " " + std::string(kNothingName) +
               " (nothing).";
 
   const std::string score =

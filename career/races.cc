@@ -1,49 +1,11 @@
 #include "career/races.h"
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace career {
 namespace {
-
-// True when `text` is the positive `number` in decimal.
-constexpr bool spells(std::string_view text, std::int32_t number) {
-  std::size_t end = text.size();
-  do {
-    if (end == 0 || text[--end] != static_cast<char>('0' + number % 10)) {
-      return false;
-    }
-    number /= 10;
-  } while (number > 0);
-  return end == 0;
-}
-
-// The menu shows the catalogue as it is: for each offer in order a row
-// " N.Name - PRICEzl ", then the row that buys nothing.
-constexpr bool menu_shows_the_catalogue() {
-  constexpr std::string_view kPriceTail = "zl ";
-  std::string_view rest = kMenu.substr(kMenu.find('\n') + 1);
-  for (const UpgradeOffer& offer : kCatalogue) {
-    const std::string_view row = rest.substr(0, rest.find('\n'));
-    const std::size_t dot = row.find('.');
-    const std::size_t dash = row.find(" - ");
-    const std::size_t price = dash + 3;
-    if (row.size() == rest.size() || !row.starts_with(' ') ||
-        dot == std::string_view::npos || dash == std::string_view::npos ||
-        !row.ends_with(kPriceTail) ||
-        !spells(row.substr(1, dot - 1), offer.menu_number) ||
-        !spells(row.substr(price, row.size() - kPriceTail.size() - price),
-                offer.price)) {
-      return false;
-    }
-    rest.remove_prefix(row.size() + 1);
-  }
-  return rest.find('\n') == std::string_view::npos;
-}
-static_assert(menu_shows_the_catalogue());
 
 void say_funds_line(console::Console& console, const CareerState& career) {
   console.say_line(kFundsHead, career.funds, kFundsTail);

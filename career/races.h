@@ -2,6 +2,9 @@
 #ifndef RACING_CAREER_RACES_H_
 #define RACING_CAREER_RACES_H_
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -13,14 +16,67 @@ namespace career {
 
 inline constexpr std::string_view kHintLine =
     "Mozesz ulepszyc jedna rzecz przed jedna trase.";
-/// One line that shows as six: the catalogue with its prices.
-inline constexpr std::string_view kMenu =
-    "Mozesz zakupic: \n"
-    " 1.Kola - 1000zl \n"
-    " 2.Silnik - 1000zl \n"
-    " 3.Sterownosc - 750zl \n"
-    " 4.Zawieszenie - 1250zl \n"
-    " 5.Nic";
+/// The purchase menu is one line that shows as six: this head, a row
+/// " N.NAME - PRICEzl " for each offer of the catalogue, and a last row, after
+/// them, that buys nothing.
+inline constexpr std::string_view kMenuHead = "Mozesz zakupic: ";
+inline constexpr std::string_view kNothingName = "Nic";
+inline constexpr auto kNothingNumber =
+    static_cast<std::int32_t>(kCatalogue.size()) + 1;
+
+namespace menu_text {
+
+// Hands each byte of the menu to `put`, the catalogue's numbers and prices in
+// plain decimal; they are all positive.
+template <typename Put>
+constexpr void spell(Put put) {
+  const auto text = [&](std::string_view piece) {
+    for (const char byte : piece) put(byte);
+  };
+  const auto number = [&](std::int32_t value) {
+    std::array<char, 10> digits{};
+    std::size_t count = 0;
+    do {
+      digits.at(count++) = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    while (count > 0) put(digits.at(--count));
+  };
+  text(kMenuHead);
+  for (const UpgradeOffer& offer : kCatalogue) {
+    text("\n ");
+    number(offer.menu_number);
+    text(".");
+    text(offer.menu_name);
+    text(" - ");
+    number(offer.price);
+    text("zl ");
+  }
+  text("\n ");
+  number(kNothingNumber);
+  text(".");
+  text(kNothingName);
+}
+
+constexpr std::size_t size() {
+  std::size_t count = 0;
+  spell([&](char /*byte*/) { ++count; });
+  return count;
+}
+
+constexpr std::array<char, size()> bytes() {
+  std::array<char, size()> menu{};
+  std::size_t next = 0;
+  spell([&](char byte) { menu.at(next++) = byte; });
+  return menu;
+}
+
+inline constexpr std::array<char, size()> kBytes = bytes();
+
+}  // namespace menu_text
+
+inline constexpr std::string_view kMenu(menu_text::kBytes.data(),
+                                        menu_text::kBytes.size());
 inline constexpr std::string_view kNothingLine = "Nic nie kupiles";
 inline constexpr std::string_view kNoMoneyLine = "Nie masz na to pieniedzy.";
 /// The funds line is these two around the funds.

@@ -33,15 +33,18 @@ inline constexpr std::int32_t kUnlistedLevelFunds = 1000;
 struct UpgradeOffer {
   std::int32_t menu_number;
   Upgrade upgrade;
+  std::string_view menu_name;      // its name in the purchase menu
   std::int32_t price;              // whole zl
   std::string_view purchase_line;  // said once it is bought
 };
 
 inline constexpr std::array<UpgradeOffer, 4> kCatalogue{{
-    {1, Upgrade::Wheels, 1000, "Kupiles kola z lepsza przyczepnoscia."},
-    {2, Upgrade::Engine, 1000, "Kupiles silniejszy silnik."},
-    {3, Upgrade::Steering, 750, "Twoj kierowca ma teraz wieksza sterownosc."},
-    {4, Upgrade::Suspension, 1250, "Lepsze zawieszenie zawsze sie przydaje."},
+    {1, Upgrade::Wheels, "Kola", 1000, "Kupiles kola z lepsza przyczepnoscia."},
+    {2, Upgrade::Engine, "Silnik", 1000, "Kupiles silniejszy silnik."},
+    {3, Upgrade::Steering, "Sterownosc", 750,
+     "Twoj kierowca ma teraz wieksza sterownosc."},
+    {4, Upgrade::Suspension, "Zawieszenie", 1250,
+     "Lepsze zawieszenie zawsze sie przydaje."},
 }};
 
 /// A result line is the row's head, its prize and kResultTail.

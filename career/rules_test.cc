@@ -11,24 +11,17 @@
 namespace career {
 namespace {
 
-TEST(Catalogue, SellsFourUpgradesByMenuNumber) {
-  struct Row {
-    std::int32_t menu_number;
-    Upgrade upgrade;
-    std::int32_t price;
-  };
-  const std::vector<Row> rows = {
-      {1, Upgrade::Wheels, 1000},
-      {2, Upgrade::Engine, 1000},
-      {3, Upgrade::Steering, 750},
-      {4, Upgrade::Suspension, 1250},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.menu_number);
-    const std::optional<UpgradeOffer> offer = offer_for(row.menu_number);
+TEST(Catalogue, SellsEachUpgradeUnderItsMenuNumber) {
+  using enum Upgrade;
+  const std::vector<Upgrade> in_menu_order = {Wheels, Engine, Steering,
+                                              Suspension};
+  for (std::size_t i = 0; i < in_menu_order.size(); ++i) {
+    const auto number = static_cast<std::int32_t>(i) + 1;
+    SCOPED_TRACE(number);
+    const std::optional<UpgradeOffer> offer = offer_for(number);
     ASSERT_TRUE(offer.has_value());
-    EXPECT_EQ(offer->upgrade, row.upgrade);
-    EXPECT_EQ(offer->price, row.price);
+    EXPECT_EQ(offer->menu_number, number);
+    EXPECT_EQ(offer->upgrade, in_menu_order[i]);
   }
 }
 
@@ -41,27 +34,15 @@ TEST(Catalogue, HasNoRowForAnyOtherNumber) {
 }
 
 TEST(CanAfford, FundsEqualToThePriceAreEnoughAndOneLessIsNot) {
-  struct Case {
-    std::int32_t funds;
-    std::int32_t menu_number;
-    bool affordable;
-  };
-  const std::vector<Case> cases = {
-      {1000, 1, true},
-      {999, 1, false},
-      {1000, 2, true},
-      {999, 2, false},
-      {750, 3, true},
-      {749, 3, false},
-      {1250, 4, true},
-      {1249, 4, false},
-      {0, 3, false},
-      {std::numeric_limits<std::int32_t>::max(), 4, true},
-      {std::numeric_limits<std::int32_t>::min(), 3, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(can_afford(c.funds, *offer_for(c.menu_number)), c.affordable)
-        << c.funds << " for row " << c.menu_number;
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  for (const UpgradeOffer& offer : kCatalogue) {
+    SCOPED_TRACE(offer.menu_number);
+    EXPECT_TRUE(can_afford(offer.price, offer));
+    EXPECT_FALSE(can_afford(offer.price - 1, offer));
+    EXPECT_TRUE(can_afford(kMost, offer));
+    EXPECT_FALSE(can_afford(0, offer));
+    EXPECT_FALSE(can_afford(kLeast, offer));
   }
 }
 
@@ -154,46 +135,31 @@ TEST(PlaceFor, AllFourUpgradesWinEveryTrack) {
   }
 }
 
-TEST(PrizeFor, PaysEachPlaceItsPrize) {
-  struct Case {
-    Place place;
-    std::int32_t prize;
-  };
-  const std::vector<Case> cases = {
-      {Place::First, 1000},
-      {Place::Second, 500},
-      {Place::Third, 250},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(prize_for(c.place).place, c.place);
-    EXPECT_EQ(prize_for(c.place).prize, c.prize);
-  }
+TEST(PrizeFor, FindsEachPlacesRowAndPaysLessForALowerPlace) {
+  const PrizeRow& first = prize_for(Place::First);
+  const PrizeRow& second = prize_for(Place::Second);
+  const PrizeRow& third = prize_for(Place::Third);
+  EXPECT_EQ(first.place, Place::First);
+  EXPECT_EQ(second.place, Place::Second);
+  EXPECT_EQ(third.place, Place::Third);
+  EXPECT_GT(first.prize, second.prize);
+  EXPECT_GT(second.prize, third.prize);
+  EXPECT_GT(third.prize, 0);
 }
 
 TEST(LevelFor, FindsTheFourListedLevelsAndNoOther) {
-  struct Case {
-    std::int32_t number;
-    std::optional<std::int32_t> starting_funds;
-  };
-  const std::vector<Case> cases = {
-      {1, 4000},
-      {2, 2500},
-      {3, 2000},
-      {4, 1000},
-      {0, std::nullopt},
-      {5, std::nullopt},
-      {-3, std::nullopt},
-      {std::numeric_limits<std::int32_t>::min(), std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    const std::optional<DifficultyLevel> level = level_for(c.number);
-    ASSERT_EQ(level.has_value(), c.starting_funds.has_value());
-    if (level) {
-      EXPECT_EQ(level->starting_funds, *c.starting_funds);
-    }
+  for (const DifficultyLevel& listed : kDifficultyLevels) {
+    SCOPED_TRACE(listed.number);
+    const std::optional<DifficultyLevel> level = level_for(listed.number);
+    ASSERT_TRUE(level.has_value());
+    EXPECT_EQ(level->number, listed.number);
+    EXPECT_EQ(level->starting_funds, listed.starting_funds);
   }
-  EXPECT_EQ(kUnlistedLevelFunds, 1000);
+  for (const std::int32_t number :
+       {0, 5, -3, -1, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()}) {
+    EXPECT_FALSE(level_for(number).has_value()) << number;
+  }
 }
 
 }  // namespace

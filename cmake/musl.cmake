@@ -27,6 +27,14 @@ set(racing_musl_tail
 set(CMAKE_C_STANDARD_LIBRARIES "${racing_musl_tail}")
 set(CMAKE_CXX_STANDARD_LIBRARIES "${racing_musl_tail}")
 
+# GNU's binutils for x86-64, as every other Linux build has its own: with
+# LLVM's on the PATH CMake would take those for clang, and the release would
+# depend on whether they are installed.
+foreach(tool ar ranlib strip objcopy objdump readelf nm)
+  string(TOUPPER ${tool} variable)
+  find_program(CMAKE_${variable} x86_64-linux-gnu-${tool} REQUIRED)
+endforeach()
+
 set(CMAKE_FIND_ROOT_PATH ${racing_musl_lib})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -20,6 +20,26 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 set(RACING_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
 
+# LICENSE's "Copyright (c) YEAR HOLDER" and the terms below it, for the
+# documents and resources that name them.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE racing_licence)
+if(NOT racing_licence MATCHES "\nCopyright \\(c\\) (([0-9]+) ([^\n]+))\n\n(.*[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) YEAR HOLDER\" line "
+                      "followed by the licence's text")
+endif()
+set(racing_holder "${CMAKE_MATCH_1}")
+set(racing_holder_name "${CMAKE_MATCH_3}")
+set(racing_licence_terms "${CMAKE_MATCH_4}")
+
+# The icon, drawn by tools/icon, is the .exe's and the desktop's; the game
+# as ./play builds it needs neither, nor python3.
+option(RACING_DESKTOP
+       "Install a desktop entry, AppStream metainfo and icons with the game (needs python3)"
+       ON)
+if(WIN32 OR RACING_DESKTOP)
+  find_program(RACING_PYTHON3 python3 REQUIRED)
+endif()
+
 # The page names the version it documents.
 set(racing_man_page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
 configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_man_page}
@@ -29,6 +49,7 @@ if(WIN32)
   # A Windows player unpacks the zip and finds the game, how to play it and
   # the licence, in files Notepad shows as they are meant.
   install(TARGETS racing-manager RUNTIME DESTINATION .)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
   configure_file(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
                  ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE
@@ -64,9 +85,15 @@ else()
           COMPONENT game)
   install(FILES ${racing_copyright} ${racing_changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
-  # The tarball's own copy, at its top; never installed into a prefix.
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
-          COMPONENT licence EXCLUDE_FROM_ALL)
+  # The tarball's own documents at its top, never installed into a prefix:
+  # what it is, how to run and check it, what changed, the licence.
+  configure_file(${PROJECT_SOURCE_DIR}/doc/README-linux.txt
+                 ${PROJECT_BINARY_DIR}/tarball/README @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_BINARY_DIR}/tarball/NEWS
+                 COPYONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/tarball/README ${PROJECT_BINARY_DIR}/tarball/NEWS
+                ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME racing-manager)
@@ -82,6 +109,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "place your driver takes, and end with a championship and a score.\n"
        "Replies can be scripted: the same replies always play the same game.")
 set(CPACK_STRIP_FILES ON)
+if(RACING_DESKTOP AND NOT WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
+endif()
 # Packages land in the build tree, never in the directory cpack runs from.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 

@@ -25,7 +25,12 @@ class StandardStreams final : public console::InputSource,
   StandardStreams& operator=(StandardStreams&&) = delete;
   ~StandardStreams() = default;
 
-  std::size_t read(char* buffer, std::size_t size) override;
+  /// Reads what the platform has, and records when there is no more.
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = read_some(buffer, size);
+    if (count == 0) input_ended_ = true;
+    return count;
+  }
   bool write(std::string_view bytes) override;
 
   /// Writes to standard error, which only the command line's usage errors
@@ -51,12 +56,16 @@ class StandardStreams final : public console::InputSource,
   }
 
  private:
+  // Up to `size` bytes of standard input; 0 once it has ended or cannot be
+  // read.
+  std::size_t read_some(char* buffer, std::size_t size);
+
   // The error of the first write that failed, in the platform's numbers;
   // 0 for none, as ever on the page, whose writes cannot fail.
   int write_error_ = 0;
-  // Standard input has ended: a read found nothing more to come. Only
-  // Windows asks at the end.
-  [[maybe_unused]] bool input_ended_ = false;
+  // Standard input has ended: a read found nothing more to come, which a
+  // console that could still answer must be told apart from.
+  bool input_ended_ = false;
 };
 
 /// Standard error as a sink, for the command line's answers; a failure

@@ -5,10 +5,10 @@
 // The game has no signals of its own to handle; the handlers here serve the
 // terminal and the failure rule. A terminal must not be left green when the
 // game is interrupted, killed or stopped, and an output that goes away (a
-// closed pipe, a hung-up terminal, a file-size limit) must fail the write
-// rather than kill the game before it has read its replies. The first two
-// had no one left to read; the game says at its end what the others lost.
-#include <fcntl.h>
+// closed pipe or connection, a hung-up terminal, a file-size limit) must
+// fail the write rather than kill the game before it has read its replies.
+// The first ones had no one left to read; the game says at its end what the
+// others lost.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ constexpr std::string_view kGameColours = "\x1b[97;42m";
 constexpr std::string_view kResetColours = "\x1b[0m";
 
 // Ignored, so that the write fails instead and the game plays on.
-constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGHUP, SIGXFSZ};
+constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGXFSZ};
 // Each ends the game as it would have, once the terminal has its own
 // colours back.
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
@@ -37,7 +37,7 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
 // them held back, so that no two interleave their sequences: a SIGCONT
 // between a stop's reset and the stop itself would colour the shell.
 constexpr std::array kColourSignals = {SIGINT,  SIGTERM, SIGQUIT, SIGTSTP,
-                                       SIGTTIN, SIGTTOU, SIGCONT};
+                                       SIGTTIN, SIGTTOU, SIGCONT, SIGHUP};
 // Each stops the game, by a key or by the terminal for a game in the
 // background that reads (or writes, under `stty tostop`); the terminal's
 // colours come back while it is stopped.
@@ -58,10 +58,12 @@ constexpr long kSettleNanoseconds = 50'000'000;
 // The signal handlers can reach nothing else, so this part of the streams'
 // state lives here. `colours_wanted_now`: from the game's colours being set
 // to the end of the game. `colours_on_terminal`: the colour sequence was the
-// last one written, so the terminal shows them.
+// last one written, so the terminal shows them. `hung_up`: from a SIGHUP on,
+// the terminal is no one's or someone else's, and the game writes nothing.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t colours_wanted_now = 0;
 volatile std::sig_atomic_t colours_on_terminal = 0;
+volatile std::sig_atomic_t hung_up = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 bool would_block(int error) {
@@ -109,46 +111,36 @@ long nanoseconds_since(const timespec& start) {
 }
 
 // Whether a write failed with `error` because no one reads the output any
-// more: a pipe whose reader has gone (`| head`), or a terminal that has hung
-// up, which answers every request with EIO. Such a reader wanted no more;
-// any other failure lost what the player meant to keep.
+// more: a pipe whose reader has gone (`| head`), a connection its reader
+// closed with bytes unread, or a terminal that has hung up, which answers
+// every request with EIO. Such a reader wanted no more; any other failure
+// lost what the player meant to keep.
 bool reader_gone(int error) {
   // Not isatty, which some C libraries answer with an error of their own.
   termios settings{};
-  return error == EPIPE ||
+  return error == EPIPE || error == ECONNRESET ||
          (error == EIO && ::tcgetattr(STDOUT_FILENO, &settings) != 0 &&
           errno == EIO);
 }
 
-// A signal handler's output: written without blocking, and given up once
-// the terminal has not taken it in time. The open file is the shell's too,
-// so its blocking mode is put back straight after.
+// A signal handler's output, given up once the terminal has not taken it in
+// time. It waits for room instead of making the open file non-blocking: that
+// mode is the shell's too, and a game killed meanwhile could not put it back.
 void write_from_handler(std::string_view bytes) {
-  // fcntl takes its argument C style, as POSIX has it.
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  const bool made_nonblocking =
-      flags != -1 && (flags & O_NONBLOCK) == 0 &&
-      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-      ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != -1;
   timespec start{};
   static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
-  while (!bytes.empty()) {
+  for (long left = kHandlerWriteNanoseconds; !bytes.empty() && left > 0;
+       left = kHandlerWriteNanoseconds - nanoseconds_since(start)) {
+    pollfd entry{.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0};
+    if (::poll(&entry, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
+      continue;
+    }
     const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (count > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(count));
-      continue;
+    } else if (errno != EINTR && !would_block(errno)) {
+      return;
     }
-    if (count < 0 && errno == EINTR) continue;
-    const long left = kHandlerWriteNanoseconds - nanoseconds_since(start);
-    if (count == 0 || !would_block(errno) || left <= 0) break;
-    pollfd entry{.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0};
-    static_cast<void>(
-        ::poll(&entry, 1, static_cast<int>(left / 1'000'000) + 1));
-  }
-  if (made_nonblocking) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-    static_cast<void>(::fcntl(STDOUT_FILENO, F_SETFL, flags));
   }
 }
 
@@ -164,21 +156,12 @@ void set_action(int signal, void (*handler)(int)) {
   static_cast<void>(sigaction(signal, &action, nullptr));
 }
 
+// `signal` alone, to hold back or let through.
 sigset_t only(int signal) {
   sigset_t set;
   static_cast<void>(sigemptyset(&set));
   static_cast<void>(sigaddset(&set, signal));
   return set;
-}
-
-void unblock(int signal) {
-  const sigset_t set = only(signal);
-  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
-}
-
-void block(int signal) {
-  const sigset_t set = only(signal);
-  static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
 }
 
 // A signal that the parent set to be ignored, as a shell does for a
@@ -189,14 +172,34 @@ bool ignored_from_start(int signal) {
          action.sa_handler == SIG_IGN;
 }
 
+// The terminal's own colours, where it shows the game's.
+void give_colours_back() {
+  if (colours_on_terminal != 0) {
+    colours_on_terminal = 0;
+    write_from_handler(kResetColours);
+  }
+}
+
 // SIGINT, SIGTERM and SIGQUIT: the terminal's colours back, then the same
 // signal again with its default action, so the shell sees the game end as
 // it would have.
 extern "C" void end_uncoloured(int signal) {
-  if (colours_on_terminal != 0) write_from_handler(kResetColours);
+  give_colours_back();
   set_action(signal, SIG_DFL);
-  unblock(signal);
+  const sigset_t set = only(signal);
+  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
   static_cast<void>(raise(signal));
+}
+
+// SIGHUP: the terminal has gone, or its shell has left it to others while
+// the game lives on: its colours go back where they show, nothing more is
+// written, and the game reads on to its end as once its reader has gone.
+extern "C" void hang_up(int /*signal*/) {
+  const int saved_errno = errno;
+  colours_wanted_now = 0;
+  hung_up = 1;
+  give_colours_back();
+  errno = saved_errno;
 }
 
 // Whether the game has the terminal: in the background (started with `&`,
@@ -220,44 +223,40 @@ bool settled_in_foreground() {
   return false;
 }
 
-// The game's colours, where they are wanted and the game has the terminal.
-void recolour_in_foreground() {
-  if (colours_wanted_now != 0 && colours_on_terminal == 0 &&
-      settled_in_foreground()) {
+// SIGCONT: the game's colours, where they are wanted and the game has the
+// terminal. Set whatever was sent last: after a stop that the game cannot
+// catch (SIGSTOP), the shell may have put its own colours back.
+extern "C" void continue_coloured(int /*signal*/) {
+  const int saved_errno = errno;
+  if (colours_wanted_now != 0 && settled_in_foreground()) {
     colours_on_terminal = 1;
     write_from_handler(kGameColours);
   }
-}
-
-// SIGCONT: a game stopped by a signal it cannot catch (SIGSTOP), or with a
-// stop of its own, continued.
-extern "C" void continue_coloured(int /*signal*/) {
-  const int saved_errno = errno;
-  recolour_in_foreground();
   errno = saved_errno;
 }
 
 // SIGTSTP, SIGTTIN and SIGTTOU: the terminal's colours back while the game
 // is stopped, its own again once it is continued in the foreground; the
 // read or write it was in goes on. The reset of a game in the background
-// goes out whatever `stty tostop` says, since SIGTTOU is held. SIGCONT stays
-// held through the raise: one sent before the stop is then discarded by it, and
-// one sent after only continues the game, whose colours come back here. In an
-// orphaned process group the default action does not stop, so the raise returns
-// at once and the game carries on coloured.
+// goes out whatever `stty tostop` says, since SIGTTOU is held. Raised while
+// held, the stop is one with any that came meanwhile, so one `fg` will do.
+// SIGCONT stays held: one sent before the raise is discarded by it, one sent
+// after colours the game once let through. In an orphaned process group the
+// stop is discarded instead, no SIGCONT comes, and the colours return here.
 extern "C" void stop_uncoloured(int signal) {
   const int saved_errno = errno;
-  if (colours_on_terminal != 0) {
-    colours_on_terminal = 0;
-    write_from_handler(kResetColours);
-  }
+  give_colours_back();
   set_action(signal, SIG_DFL);
-  unblock(signal);
   static_cast<void>(raise(signal));
+  const sigset_t set = only(signal);
+  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
   // Continued, or never stopped.
-  block(signal);
+  static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
   set_action(signal, stop_uncoloured);
-  recolour_in_foreground();
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
+    continue_coloured(SIGCONT);
+  }
   errno = saved_errno;
 }
 
@@ -265,9 +264,11 @@ extern "C" void stop_uncoloured(int signal) {
 
 StandardStreams::StandardStreams() {
   for (const int signal : kOutputFailureSignals) set_action(signal, SIG_IGN);
+  // Under nohup the game writes on.
+  if (!ignored_from_start(SIGHUP)) set_action(SIGHUP, hang_up);
 }
 
-std::size_t StandardStreams::read(char* buffer, std::size_t size) {
+std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
@@ -278,6 +279,8 @@ std::size_t StandardStreams::read(char* buffer, std::size_t size) {
 }
 
 bool StandardStreams::write(std::string_view bytes) {
+  // Lost as to a reader that has gone.
+  if (hung_up != 0) return false;
   if (write_all(STDOUT_FILENO, bytes)) return true;
   const int error = errno;
   if (!reader_gone(error) && write_error_ == 0) write_error_ = error;

@@ -26,7 +26,7 @@ namespace platform {
 
 StandardStreams::StandardStreams() = default;
 
-std::size_t StandardStreams::read(char* buffer, std::size_t size) {
+std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   return racing_read_input(buffer, size);
 }
 

@@ -58,12 +58,10 @@ StandardStreams::StandardStreams() {
   static_cast<void>(::_setmode(kStdout, _O_TEXT));
 }
 
-std::size_t StandardStreams::read(char* buffer, std::size_t size) {
+std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   const int count = ::_read(
       kStdin, buffer, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
-  if (count > 0) return static_cast<std::size_t>(count);
-  input_ended_ = true;
-  return 0;
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
 bool StandardStreams::write(std::string_view bytes) {

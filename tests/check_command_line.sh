@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built game with each command line of a table and checks its exit
 # status, both of its outputs, and that no game was played: not one byte of
-# its standard input was read; with no argument, the game plays won_level1.
+# its standard input was read; with no argument, or `--` alone, the game
+# plays won_level1.
 #   check_command_line.sh [--crlf] [--launcher CMD] GAME VERSION TRANSCRIPTS_DIR
 # --crlf expects every line the game writes to end in CR LF, as a Windows
 # build in text mode writes it; --launcher runs GAME through CMD.
@@ -32,6 +33,8 @@ cases=(
   "foo|2|"
   "-x|2|"
   "foo --help|2|"
+  "-- --help|2|"
+  "-- foo|2|"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r arguments status first_line <<<"$entry"
@@ -51,14 +54,19 @@ for entry in "${cases[@]}"; do
     [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
   else
     [ ! -s "$work/stdout" ] || fail "standard output: $(head -c 200 "$work/stdout" | cat -A)"
-    usage_error "${argv[0]}" | cmp -s - "$work/stderr" ||
-      fail "standard error: $(cat -A "$work/stderr"), expected $(usage_error "${argv[0]}" | cat -A)"
+    # The argument named: the first, or the one after the end of the options.
+    named=${argv[0]}
+    [ "$named" != -- ] || named=${argv[1]}
+    usage_error "$named" | cmp -s - "$work/stderr" ||
+      fail "standard error: $(cat -A "$work/stderr"), expected $(usage_error "$named" | cat -A)"
   fi
 done
 
-# With no argument: the game, as always.
-arguments=
-"${run[@]}" <"$work/input" >"$work/stdout" 2>"$work/stderr" || fail "the game ended with status $?"
-cmp -s "$work/game" "$work/stdout" || fail "without arguments, not the game of won_level1"
-[ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
+# With no argument, or only the end of the options: the game, as always.
+for arguments in "" --; do
+  "${run[@]}" $arguments <"$work/input" >"$work/stdout" 2>"$work/stderr" ||
+    fail "the game ended with status $?"
+  cmp -s "$work/game" "$work/stdout" || fail "with '$arguments', not the game of won_level1"
+  [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
+done
 exit 0

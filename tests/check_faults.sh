@@ -125,6 +125,35 @@ case $case_name in
     [ "$(wc -c <"$work/first")" -eq 10 ] || fail "the reader did not get its ten bytes"
     ;;
 
+  reader-resets-connection)
+    # Standard output is a loopback TCP connection whose reader takes 20
+    # bytes and closes it with more unread, which resets it; only then do
+    # the replies come, so the game's next line meets the reset.
+    python3 - "$work/stderr" "$transcripts/won_level1.in" "${run[@]}" <<'PYTHON' >"$work/outcome"
+import socket, subprocess, sys
+stderr_path, replies_path, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+listener = socket.create_server(("127.0.0.1", 0))
+writer = socket.create_connection(listener.getsockname())
+reader, _ = listener.accept()
+with open(stderr_path, "wb") as stderr:
+    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=writer, stderr=stderr)
+writer.close()
+taken = b""
+while len(taken) < 20:
+    taken += reader.recv(20 - len(taken))
+reader.recv(1, socket.MSG_PEEK)  # more is there, unread
+reader.close()
+with open(replies_path, "rb") as replies:
+    game.communicate(replies.read())
+print(game.returncode, taken.decode("ascii", "replace"))
+PYTHON
+    read -r status taken <"$work/outcome"
+    expect_status_0 "$status" "the game"
+    expect_quiet_stderr
+    [ "$taken" = "$(head -c 20 "$transcripts/won_level1.out")" ] ||
+      fail "the reader did not get the first 20 bytes: '$taken'"
+    ;;
+
   dev-full)
     "${run[@]}" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr"
     expect_write_error $? "No space left on device"

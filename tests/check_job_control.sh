@@ -1,19 +1,52 @@
 #!/usr/bin/env bash
-# Plays the game in a real job-control shell, bash in a tmux pane, and reads
-# the screen back with its colours: Ctrl-Z and `fg`, Ctrl-Z, `bg` and `fg`,
-# a start in the background and `fg`, then Ctrl-C, Ctrl-\ and `kill`, each
-# at the level prompt; each ending or stopping signal with the terminal's
-# output paused by Ctrl-S; and a SIGTSTP followed by a SIGCONT from outside
-# at every delay from 0 to 200 microseconds. Whatever the shell
+# Plays the game in a real job-control shell, bash, dash or zsh in a tmux
+# pane, and reads the screen back with its colours. Whatever the shell
 # writes after the game is stopped or killed must be on the terminal's own
 # background, and the game on green; the continued game must finish with
-# every line and nothing extra, and a killed one must end by its signal.
-#   check_job_control.sh GAME TRANSCRIPTS_DIR
+# every line and nothing extra, its colours set once, and a killed one must
+# end by its signal. The cases, each at the level prompt:
+#   ctrl-z, ctrl-z-bg, started-in-background: Ctrl-Z and `fg`; Ctrl-Z, `bg`
+#     and `fg`; a start with `&` and `fg`
+#   ending-keys: Ctrl-C, Ctrl-\ and `kill`
+#   signals-while-paused: each ending or stopping signal with the terminal's
+#     output paused by Ctrl-S
+#   killed-in-handler: a game killed or stopped while a handler waits for the
+#     paused terminal leaves its open file, the shell's too, as it was: a
+#     background job's line waits for Ctrl-Q, and `cat` waits for input
+#   stops-in-a-row: three stop signals while one is handled; one `fg`
+#   sigstop: SIGSTOP, the terminal's colours put back by hand, and `fg`
+#   hang-up: the game stopped in an inner shell that goes away, so the system
+#     hangs it up while the terminal lives on: it writes nothing more, and
+#     ends with status 0
+#   stop-and-continue-race: a SIGTSTP followed by a SIGCONT from outside at
+#     every delay from 0 to 200 microseconds
+#   check_job_control.sh SHELL GAME TRANSCRIPTS_DIR [CASE...]
+#   check_job_control.sh --list SHELL
+# Without CASEs it runs the SHELL's list: every case in bash; in the others,
+# those where what the shell does around the game matters.
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
-start_check "$@"
-game=$1 transcripts=$2
+every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up)
+bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
+  stop-and-continue-race)
+shell_cases() {  # SHELL
+  if [ "$1" = bash ]; then printf '%s\n' "${every_shell[@]}" "${bash_only[@]}"
+  else printf '%s\n' "${every_shell[@]}"; fi
+}
+[ "${1:-}" != --list ] || { shell_cases "$2"; exit 0; }
+shell=$1 game=$2 transcripts=$3
+shift 3
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(shell_cases "$shell")
+case $shell in
+  bash) shell_command='bash --norc --noprofile -i' ;;
+  dash) shell_command='dash -i' ;;
+  zsh) shell_command='zsh -f -i' ;;
+  *) echo "check_job_control.sh: no shell $shell" >&2; exit 2 ;;
+esac
+command -v "$shell" >/dev/null || { echo "SKIP: $shell is not installed"; exit 77; }
+start_check "$shell" "$game" "$transcripts"
 socket=$work/tmux.socket
 tmux_() { tmux -S "$socket" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -58,134 +91,33 @@ wait_for() {  # PATTERN
 # Checks that every line that is not blank, from the last one whose text
 # matches PATTERN on, is shown on the terminal's own background; with
 # AFTER, from the line after it, and but for the terminal's echo of the key
-# that was pressed (^C, ^\), which comes before the game can act.
+# that was pressed (^C, ^\, ^Z), which comes before the game can act.
 expect_default_from_last() {  # PATTERN WHAT [AFTER]
   local from
   from=$(screen | cut -f2- | { grep -nE -- "$1" || true; } | tail -n 1 | cut -d: -f1)
   [ -n "$from" ] || fail "no line /$1/"
   [ $# -lt 3 ] || from=$((from + 1))
   screen | tail -n "+$from" >"$work/after"
-  if grep -vE $'^green(\\+default)?\t\\^[C\\\\]' "$work/after" |
+  if grep -vE $'^green(\\+default)?\t\\^[CZ\\\\]' "$work/after" |
       grep -vE $'^(default\t|\t)' >/dev/null; then
     fail "$2: the lines from /$1/ on are not all on the terminal's own background"
   fi
 }
 
 prompt='^READY\$$'
+# What the shells say of a stopped job, and of one that `fg` continues.
+stopped='Stopped|suspended'
+continued="(^|continued +)$game\$"
 # A shell of its own: no start-up files, a prompt to wait for, no core file
-# from SIGQUIT. The game gets TERM as any program in tmux does.
+# from SIGQUIT. The game gets TERM as any program in tmux does. Every byte
+# the pane is sent goes to $work/bytes too.
 tmux_ -f /dev/null new-session -d -x 200 -y 50 \
   env -i PATH="$PATH" HOME="$work" TERM=screen HISTFILE=/dev/null \
-  bash --norc --noprofile -c \
-  'ulimit -c 0; export PS1="READY$ "; exec bash --norc --noprofile -i'
+  bash --norc --noprofile -c "ulimit -c 0; exec $shell_command"
+tmux_ pipe-pane -o "cat >>'$work/bytes'"
+# The prompt is set by hand, which the shells take alike.
+tmux_ send-keys "PS1='READY\$ '" Enter
 wait_for "$prompt"
-
-# Brings the stopped game back with `fg` and types the rest of won_level1's
-# replies; then, from the typed replies to the farewell, every line must be
-# on green and be the golden transcript's from the confirmation on, exactly,
-# and the shell's prompt after it on its own background.
-finish_in_foreground() {  # WHAT
-  tmux_ send-keys fg Enter
-  wait_for "^$game\$"
-  tmux_ send-keys "$replies" Enter
-  wait_for "$prompt"
-  screen >"$work/screen"
-  local start
-  start=$(cut -f2- "$work/screen" | { grep -nxF -- "${replies% }" || true; } | tail -n 1 | cut -d: -f1)
-  [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
-  tail -n "+$((start + 1))" "$work/screen" |
-    head -n "$(($(wc -l <"$golden") - prompt_lines))" >"$work/continued"
-  if grep -qvE $'^(green\t|\t)' "$work/continued"; then
-    fail "$1: the continued game is not all on green"
-  fi
-  cut -f2- "$work/continued" >"$work/continued.text"
-  tail -n "+$((prompt_lines + 1))" "$golden" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
-  diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
-    fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
-  expect_default_from_last "$prompt" "$1: after the game"
-}
-
-# Starts the game as the shell's job, with SUFFIX (" &") after its name,
-# sets `pid` to its process, and waits until it reads its first reply or is
-# stopped for reading it in the background.
-start_game() {  # [SUFFIX]
-  local session stat fields tries
-  tmux_ send-keys "$game${1:-}" Enter
-  # The pane's first process leads the session the game runs in.
-  session=$(tmux_ display-message -p '#{pane_pid}')
-  pid=
-  for ((tries = 0; tries < 600; tries++)); do
-    for stat in /proc/[0-9]*/stat; do
-      # Processes come and go while the list is read.
-      read -r -a fields 2>/dev/null <"$stat" || continue
-      [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
-        pid=${fields[0]}
-    done
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
-  [ -n "$pid" ] || fail "the game's process never showed in the pane's session"
-  python3 "$here/harness.py" waits "$pid" || fail "the game never waited for its first reply"
-}
-
-new_round() {
-  tmux_ send-keys clear Enter
-  wait_for "$prompt"
-  tmux_ clear-history
-}
-
-# --- Ctrl-Z at the level prompt, then fg.
-start_game
-tmux_ send-keys C-z
-wait_for "$prompt"
-screen >"$work/screen"
-grep -qE $'^green\t'"${first_line#^}" "$work/screen" ||
-  fail "the game's first line is not on green"
-expect_default_from_last 'Stopped' "after Ctrl-Z"
-finish_in_foreground "Ctrl-Z, fg"
-
-# --- Ctrl-Z, then bg: the game runs on in the background until it reads,
-# which stops it again; nothing of the shell's may turn green meanwhile.
-new_round
-start_game
-tmux_ send-keys C-z
-wait_for "$prompt"
-tmux_ send-keys bg Enter
-wait_for "$prompt"
-tmux_ send-keys Enter
-wait_for "$prompt"
-tmux_ send-keys jobs Enter
-wait_for "$prompt"
-tmux_ capture-pane -p -S - | sed -n '/^READY\$ bg$/,$p' >"$work/after-bg"
-grep -q 'Stopped' "$work/after-bg" ||
-  fail "the game in the background did not stop to read"
-expect_default_from_last '^READY\$ bg$' "Ctrl-Z, bg"
-finish_in_foreground "Ctrl-Z, bg, fg"
-
-# --- Started in the background: no colour while the shell has the terminal,
-# though the game writes its opening there and stops when it reads; its
-# colours come with `fg`.
-new_round
-start_game " &"
-tmux_ send-keys Enter
-wait_for "$prompt"
-tmux_ send-keys jobs Enter
-wait_for "$prompt"
-grep -q 'Stopped' <(tmux_ capture-pane -p -S -) ||
-  fail "the game in the background did not stop to read"
-expect_default_from_last '^READY\$ .*&$' "started in the background"
-finish_in_foreground "started in the background, fg"
-
-# --- Signals at the level prompt: the shell's lines after them on its own
-# background, and the status the signal gives.
-expect_killed() {  # WHAT STATUS
-  tmux_ send-keys 'echo "status $?"' Enter
-  wait_for "$prompt"
-  local got
-  got=$(tmux_ capture-pane -p -S - | grep -E '^status [0-9]+$' | tail -n 1)
-  [ "$got" = "status $2" ] || fail "$1: $got, expected status $2"
-  expect_default_from_last "$last_prompt_line" "$1" after
-}
 
 # The game's state letter (S sleeping, T stopped) and whether it has the
 # terminal; nothing once it has gone.
@@ -207,48 +139,293 @@ in_state() {  # PID STATE
   return 1
 }
 
-for keys in C-c 'C-\' kill; do
-  new_round
-  start_game
-  case $keys in
-    kill) kill -TERM "$pid"; status=143 ;;
-    C-c) tmux_ send-keys C-c; status=130 ;;
-    *) tmux_ send-keys "$keys"; status=131 ;;
-  esac
+# Brings the stopped game back with one `fg` and types the rest of
+# won_level1's replies; then, from the typed replies to the farewell, every
+# line must be on green and be the golden transcript's from the confirmation
+# on, exactly, the colours set once since the `fg`, and the shell's prompt
+# after it on its own background.
+finish_in_foreground() {  # WHAT
+  local sent
+  sent=$(stat -c %s "$work/bytes")
+  tmux_ send-keys fg Enter
+  in_state "$pid" "S foreground" ||
+    fail "$1: after one fg the game is '$(game_state "$pid")', not waiting in the foreground"
+  wait_for "$continued"
+  tmux_ send-keys "$replies" Enter
   wait_for "$prompt"
-  expect_killed "$keys" "$status"
-done
+  screen >"$work/screen"
+  local start
+  start=$(cut -f2- "$work/screen" | { grep -nxF -- "${replies% }" || true; } | tail -n 1 | cut -d: -f1)
+  [ -n "$start" ] || fail "$1: the typed replies are not on the screen"
+  tail -n "+$((start + 1))" "$work/screen" |
+    head -n "$(($(wc -l <"$golden") - prompt_lines))" >"$work/continued"
+  if grep -qvE $'^(green\t|\t)' "$work/continued"; then
+    fail "$1: the continued game is not all on green"
+  fi
+  cut -f2- "$work/continued" >"$work/continued.text"
+  tail -n "+$((prompt_lines + 1))" "$golden" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
+  diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
+    fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
+  local colours
+  colours=$(tail -c "+$((sent + 1))" "$work/bytes" | grep -aoF $'\e[97;42m' | wc -l)
+  [ "$colours" = 1 ] || fail "$1: the colours were set $colours times after fg, not once"
+  expect_default_from_last "$prompt" "$1: after the game"
+}
 
-# --- Each signal while the terminal's output is paused: the reset cannot be
-# written, so it is dropped, and the game still ends or stops within a
-# second. The colours stay, so they are put back by hand after each.
-for signal in INT TERM QUIT TSTP; do
-  new_round
-  start_game
-  tmux_ send-keys C-s
-  sleep 0.2
-  kill -"$signal" "$pid"
-  for ((tries = 0; tries < 20; tries++)); do
-    state=$(game_state "$pid")
-    [ -z "$state" ] || [ "${state%% *}" = Z ] && break
-    [ "$signal" = TSTP ] && [ "${state%% *}" = T ] && break
+# Types COMMAND_LINE (the game alone without one) as the shell's job, sets
+# `pid` to the game's process, and waits until it reads its first reply or
+# is stopped for reading it in the background.
+start_game() {  # [COMMAND_LINE]
+  local session stat fields tries
+  tmux_ send-keys "${1:-$game}" Enter
+  # The pane's first process leads the session the game runs in.
+  session=$(tmux_ display-message -p '#{pane_pid}')
+  pid=
+  for ((tries = 0; tries < 600; tries++)); do
+    for stat in /proc/[0-9]*/stat; do
+      # Processes come and go while the list is read.
+      read -r -a fields 2>/dev/null <"$stat" || continue
+      [ "${fields[1]}" = "(racing-manager)" ] && [ "${fields[5]}" = "$session" ] &&
+        [ "${fields[2]}" != Z ] && pid=${fields[0]}
+    done
+    [ -n "$pid" ] && break
     sleep 0.05
   done
-  [ "$tries" -lt 20 ] || fail "SIG$signal with the output paused: the game is still there ($state) after a second"
-  tmux_ send-keys C-q
+  [ -n "$pid" ] || fail "the game's process never showed in the pane's session"
+  python3 "$here/harness.py" waits "$pid" || fail "the game never waited for its first reply"
+}
+
+new_round() {
+  tmux_ send-keys clear Enter
   wait_for "$prompt"
-  [ "$signal" = TSTP ] && kill -KILL "$pid"
+  tmux_ clear-history
+}
+
+# The shell's lines after the game stopped or was killed with the output
+# paused, whose reset could not go out, are put back by hand.
+reset_by_hand() {
   tmux_ send-keys "printf '\\033[0m'" Enter
   wait_for "$prompt"
-done
+}
 
-# --- SIGTSTP, then SIGCONT from outside a few microseconds later: however the
-# two fall around the stop, a game that ends up stopped, or in the
-# background, leaves the shell its own colours.
-new_round
-start_game
-for ((delay = 0; delay <= 200; delay++)); do
-  python3 -c '
+# Signals at the level prompt: the shell's lines after them on its own
+# background, and the status the signal gives.
+expect_killed() {  # WHAT STATUS
+  tmux_ send-keys 'echo "status $?"' Enter
+  wait_for "$prompt"
+  local got
+  got=$(tmux_ capture-pane -p -S - | grep -E '^status [0-9]+$' | tail -n 1)
+  [ "$got" = "status $2" ] || fail "$1: $got, expected status $2"
+  expect_default_from_last "$last_prompt_line" "$1" after
+}
+
+# Whether FILE is written within TENTHS of a second (5 s unless given).
+written_within() {  # FILE [TENTHS]
+  local tries
+  for ((tries = 0; tries < ${2:-50} * 2; tries++)); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Whether the pane shows the line TEXT within 5 seconds.
+shows_within() {  # TEXT
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    tmux_ capture-pane -p -S - | grep -qxF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+for case_name in "${cases[@]}"; do
+  # A failure repeats the one case.
+  check_command=("$0" "$shell" "$game" "$transcripts" "$case_name")
+  new_round
+  case $case_name in
+  ctrl-z)
+    start_game
+    tmux_ send-keys C-z
+    wait_for "$prompt"
+    screen >"$work/screen"
+    grep -qE $'^green\t'"${first_line#^}" "$work/screen" ||
+      fail "the game's first line is not on green"
+    expect_default_from_last "$stopped" "after Ctrl-Z"
+    finish_in_foreground "Ctrl-Z, fg"
+    ;;
+
+  ctrl-z-bg)
+    # The game runs on in the background until it reads, which stops it
+    # again; nothing of the shell's may turn green meanwhile.
+    start_game
+    tmux_ send-keys C-z
+    wait_for "$prompt"
+    tmux_ send-keys bg Enter
+    wait_for "$prompt"
+    tmux_ send-keys Enter
+    wait_for "$prompt"
+    tmux_ send-keys jobs Enter
+    wait_for "$prompt"
+    tmux_ capture-pane -p -S - | sed -n '/^READY\$ bg$/,$p' >"$work/after-bg"
+    grep -qE "$stopped" "$work/after-bg" ||
+      fail "the game in the background did not stop to read"
+    expect_default_from_last '^READY\$ bg$' "Ctrl-Z, bg"
+    finish_in_foreground "Ctrl-Z, bg, fg"
+    ;;
+
+  started-in-background)
+    # No colour while the shell has the terminal, though the game writes its
+    # opening there and stops when it reads; its colours come with `fg`.
+    start_game "$game &"
+    tmux_ send-keys Enter
+    wait_for "$prompt"
+    tmux_ send-keys jobs Enter
+    wait_for "$prompt"
+    tmux_ capture-pane -p -S - | grep -qE "$stopped" ||
+      fail "the game in the background did not stop to read"
+    expect_default_from_last '^READY\$ .*&$' "started in the background"
+    finish_in_foreground "started in the background, fg"
+    ;;
+
+  ending-keys)
+    for keys in C-c 'C-\' kill; do
+      new_round
+      start_game
+      case $keys in
+        kill) kill -TERM "$pid"; status=143 ;;
+        C-c) tmux_ send-keys C-c; status=130 ;;
+        *) tmux_ send-keys "$keys"; status=131 ;;
+      esac
+      wait_for "$prompt"
+      expect_killed "$keys" "$status"
+    done
+    ;;
+
+  signals-while-paused)
+    # The reset cannot be written, so it is dropped, and the game still ends
+    # or stops within a second.
+    for signal in INT TERM QUIT TSTP; do
+      new_round
+      start_game
+      tmux_ send-keys C-s
+      sleep 0.2
+      kill -"$signal" "$pid"
+      for ((tries = 0; tries < 20; tries++)); do
+        state=$(game_state "$pid")
+        [ -z "$state" ] || [ "${state%% *}" = Z ] && break
+        [ "$signal" = TSTP ] && [ "${state%% *}" = T ] && break
+        sleep 0.05
+      done
+      [ "$tries" -lt 20 ] || fail "SIG$signal with the output paused: the game is still there ($state) after a second"
+      tmux_ send-keys C-q
+      wait_for "$prompt"
+      [ "$signal" = TSTP ] && kill -KILL "$pid"
+      reset_by_hand
+    done
+    ;;
+
+  killed-in-handler)
+    # SIGTERM while the output is paused; while its handler waits for the
+    # terminal, a background job writes to it, and a signal ends or stops
+    # the game at once. Then `cat` reads the terminal, as the shell runs it
+    # next.
+    for signal in KILL STOP ALRM; do
+      new_round
+      rm -f "$work/go" "$work/job" "$work/cat"
+      start_game "(until [ -e '$work/go' ]; do sleep 0.01; done; echo JOBLINE; echo \"job \$?\" >'$work/job') & $game; cat; echo \"cat \$?\" >'$work/cat'"
+      tmux_ send-keys C-s
+      sleep 0.2
+      kill -TERM "$pid"
+      # In the handler's wait, poll(2) or ppoll(2) on x86-64.
+      for ((tries = 0; tries < 1000; tries++)); do
+        read -r call _ <"/proc/$pid/syscall" && [[ $call =~ ^(7|271)$ ]] && break
+        sleep 0.001
+      done
+      : >"$work/go"
+      written_within "$work/job" 1 || true
+      # On a slow machine SIGTERM may have ended the game already.
+      kill -"$signal" "$pid" 2>/dev/null || true
+      tmux_ send-keys C-q
+      what="SIG$signal during SIGTERM's wait for the paused terminal"
+      written_within "$work/job" || fail "$what: the background job never finished its line"
+      [ "$(cat "$work/job")" = "job 0" ] ||
+        fail "$what: the background job could not write its line: $(cat "$work/job")"
+      shows_within JOBLINE || fail "$what: the background job's line never showed"
+      # cat waits for input until Ctrl-D: it is reading, or has ended.
+      for ((tries = 0; tries < 100; tries++)); do
+        [ -e "$work/cat" ] && break
+        reader=$(pgrep -x -s "$(tmux_ display-message -p '#{pane_pid}')" cat || true)
+        [ -n "$reader" ] && python3 "$here/harness.py" waits "$reader" >/dev/null && break
+        sleep 0.05
+      done
+      [ ! -e "$work/cat" ] || fail "$what: cat did not wait for input: $(cat "$work/cat")"
+      tmux_ send-keys C-d
+      written_within "$work/cat" || fail "$what: cat never ended after Ctrl-D"
+      [ "$(cat "$work/cat")" = "cat 0" ] || fail "$what: $(cat "$work/cat") after Ctrl-D"
+      wait_for "$prompt"
+      [ "$signal" = STOP ] && kill -KILL "$pid"
+      reset_by_hand
+    done
+    ;;
+
+  stops-in-a-row)
+    # The first stop's reset waits for the paused terminal while two more
+    # come, of two kinds.
+    start_game
+    tmux_ send-keys C-s
+    sleep 0.2
+    kill -TSTP "$pid"
+    sleep 0.05
+    kill -TSTP "$pid"
+    sleep 0.05
+    kill -TTIN "$pid"
+    tmux_ send-keys C-q
+    wait_for "$prompt"
+    reset_by_hand
+    finish_in_foreground "three stop signals in a row"
+    ;;
+
+  sigstop)
+    # A stop the game cannot catch leaves the shell the game's colours; a
+    # player puts them right, as some shells do too, before `fg`.
+    start_game
+    kill -STOP "$pid"
+    wait_for "$prompt"
+    reset_by_hand
+    finish_in_foreground "SIGSTOP, the colours reset by hand, fg"
+    ;;
+
+  hang-up)
+    # The game, stopped in an inner shell, is orphaned when that shell is
+    # killed, and so hung up by the system, with SIGCONT. A wrapper that
+    # outlives the hang-up keeps its status.
+    tmux_ send-keys "$shell_command" Enter
+    tmux_ send-keys "PS1='INNER\$ '" Enter
+    wait_for '^INNER\$$'
+    inner=$(pgrep -n -x -s "$(tmux_ display-message -p '#{pane_pid}')" "$shell") ||
+      fail "the inner $shell never showed"
+    rm -f "$work/status"
+    start_game "sh -c 'trap : HUP; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status'"
+    tmux_ send-keys C-z
+    wait_for '^INNER\$$'
+    kill -KILL "$inner"
+    written_within "$work/status" || fail "the hung-up game never ended"
+    sleep 0.2
+    farewell=$(tail -n 1 "$golden")
+    ! tmux_ capture-pane -p -S - | grep -qF -- "$farewell" ||
+      fail "the hung-up game wrote on to the terminal"
+    [ "$(cat "$work/status")" = "game 0" ] ||
+      fail "the hung-up game ended with $(cat "$work/status"), not status 0"
+    wait_for "$prompt"
+    ;;
+
+  stop-and-continue-race)
+    # However the two fall around the stop, a game that ends up stopped, or
+    # in the background, leaves the shell its own colours.
+    start_game
+    for ((delay = 0; delay <= 200; delay++)); do
+      python3 -c '
 import os, signal, sys, time
 pid, delay = int(sys.argv[1]), int(sys.argv[2]) * 1000
 os.kill(pid, signal.SIGTSTP)
@@ -256,23 +433,28 @@ start = time.perf_counter_ns()
 while time.perf_counter_ns() - start < delay:
     pass
 os.kill(pid, signal.SIGCONT)' "$pid" "$delay"
-  # Longer than the game waits before it colours a continued game again.
-  sleep 0.1
-  state=$(game_state "$pid")
-  [ "$state" = "S foreground" ] && continue
-  # A stop the shell reports late (the game continued in the background,
-  # then stopped by its next read there) can take the terminal back from
-  # one `fg`: the shell's lines are checked again, and `fg` given again.
-  for ((tries = 0; tries < 5; tries++)); do
+      # Longer than the game waits before it colours a continued game again.
+      sleep 0.1
+      state=$(game_state "$pid")
+      [ "$state" = "S foreground" ] && continue
+      # A stop the shell reports late (the game continued in the background,
+      # then stopped by its next read there) can take the terminal back from
+      # one `fg`: the shell's lines are checked again, and `fg` given again.
+      for ((tries = 0; tries < 5; tries++)); do
+        wait_for "$prompt"
+        expect_default_from_last "$stopped" "SIGTSTP, then SIGCONT ${delay} us later ($state)"
+        tmux_ clear-history
+        tmux_ send-keys fg Enter
+        in_state "$pid" "S foreground" && break
+      done
+      [ "$tries" -lt 5 ] || fail "the game never reached the state 'S foreground'; it is '$(game_state "$pid")'"
+    done
+    tmux_ send-keys C-z
     wait_for "$prompt"
-    expect_default_from_last 'Stopped' "SIGTSTP, then SIGCONT ${delay} us later ($state)"
-    tmux_ clear-history
-    tmux_ send-keys fg Enter
-    in_state "$pid" "S foreground" && break
-  done
-  [ "$tries" -lt 5 ] || fail "the game never reached the state 'S foreground'; it is '$(game_state "$pid")'"
+    finish_in_foreground "SIGTSTP then SIGCONT, 201 times"
+    ;;
+
+  *) echo "check_job_control.sh: no case $case_name" >&2; exit 2 ;;
+  esac
 done
-tmux_ send-keys C-z
-wait_for "$prompt"
-finish_in_foreground "SIGTSTP then SIGCONT, 201 times"
 exit 0

@@ -2,7 +2,8 @@
 # The Linux packages, made as a user or a packager makes them, and looked
 # into as Debian and a player would.
 #   check_linux_packages.sh tarball BUILD_DIR SOURCE_DIR TRANSCRIPTS_DIR
-#     Makes the tarball of a build: the game, its page and LICENSE.
+#     Makes the tarball of a build: the game, its page, README, NEWS and
+#     LICENSE.
 #   check_linux_packages.sh make-deb BUILD_DIR SOURCE_DIR
 #     Configures the deb preset into BUILD_DIR, builds it and makes the
 #     .deb in BUILD_DIR/packages, as `cmake --workflow --preset deb` does.
@@ -36,6 +37,52 @@ expect_files() {  # DIR WHAT
     { tail -n +3 "$work/files.diff"; fail "$2 does not hold what it should (above: - missing, + unexpected)"; }
 }
 
+# What a desktop shows of the game in ROOT: a menu entry that runs it in a
+# terminal, the software centre's metainfo with a release for each NEWS.md
+# entry, and the icon tools/icon draws at each size; each file as its own
+# validator judges it.
+icon_sizes="16 22 24 32 48 64 128 256"
+expect_desktop_files() {  # ROOT VERSION
+  local entry=$1/usr/share/applications/racing-manager.desktop size png
+  desktop-file-validate "$entry" >"$work/validate" 2>&1 && [ ! -s "$work/validate" ] ||
+    { cat "$work/validate"; fail "desktop-file-validate finds fault with the desktop entry (above)"; }
+  grep -qx 'Terminal=true' "$entry" || fail "the desktop entry does not open a terminal"
+  grep -qx 'Exec=/usr/games/racing-manager' "$entry" || fail "the desktop entry does not run /usr/games/racing-manager"
+  grep -qx 'Icon=racing-manager' "$entry" || fail "the desktop entry does not name the icon"
+
+  appstreamcli validate --no-net --pedantic "$1/$metainfo" >"$work/validate" 2>&1 ||
+    { cat "$work/validate"; fail "appstreamcli finds the metainfo invalid (above)"; }
+  # Infos are hints; pedantic findings, warnings and errors are faults.
+  if grep -q '^[PWE]: ' "$work/validate"; then
+    cat "$work/validate"; fail "appstreamcli finds fault with the metainfo (above)"
+  fi
+  grep -q '<component type="console-application">' "$1/$metainfo" || fail "the metainfo is no console-application's"
+  grep -q '<binary>racing-manager</binary>' "$1/$metainfo" || fail "the metainfo provides no racing-manager binary"
+  grep -q '<content_rating type="oars-1\.1"' "$1/$metainfo" || fail "the metainfo has no OARS content rating"
+  sed -n 's/^## \([^ ]*\) (\([0-9-]*\))$/<release version="\1" date="\2">/p' "$source/NEWS.md" >"$work/releases.expected"
+  grep -o '<release [^>]*>' "$1/$metainfo" >"$work/releases"
+  diff "$work/releases.expected" "$work/releases" ||
+    fail "the metainfo's releases are not NEWS.md's entries (above: < NEWS.md, > metainfo)"
+
+  for size in $icon_sizes; do
+    png=$1/$icons/${size}x$size/apps/racing-manager.png
+    python3 "$source/tools/icon" png "$size" "$work/icon.png"
+    cmp -s "$work/icon.png" "$png" || fail "the ${size}x$size icon is not tools/icon's of that size"
+  done
+  python3 "$source/tools/icon" svg "$work/icon.svg"
+  cmp -s "$work/icon.svg" "$1/$icons/scalable/apps/racing-manager.svg" ||
+    fail "the scalable icon is not tools/icon's"
+}
+
+# The help's last line names the manual, which the package under ROOT
+# holds where `man 6` finds it.
+expect_manual_named() {  # GAME ROOT
+  local named
+  named=$("$1" --help | sed -n 's/^Full documentation: man 6 \(.*\)$/\1/p')
+  [ -n "$named" ] || fail "the help names no man page in section 6: $("$1" --help | tail -n 1)"
+  [ -f "$2/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
+}
+
 play() {  # GAME
   bash "$here/run_transcript.sh" "$1" "$transcripts/won_level1.in" \
     "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
@@ -49,10 +96,21 @@ case $mode in
     top=racing-manager-$version-Linux
     expect_files "$work/root" "the tarball" <<LIST
 $top/LICENSE
+$top/NEWS
+$top/README
 $top/bin/racing-manager
 $top/share/man/man6/racing-manager.6.gz
 LIST
     expect_licence "$work/root/$top/LICENSE" "$source/LICENSE"
+    cmp -s "$source/NEWS.md" "$work/root/$top/NEWS" || fail "NEWS is not NEWS.md"
+    # The README names the version the game reports, and how to run the
+    # game and read its page where they are in the tarball.
+    [ "$(head -1 "$work/root/$top/README")" = "$("$work/root/$top/bin/racing-manager" --version)" ] ||
+      fail "README opens with '$(head -1 "$work/root/$top/README")', not the game's --version"
+    for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
+      grep -q "^    .*$path" "$work/root/$top/README" || fail "README shows no command with $path"
+    done
+    expect_manual_named "$work/root/$top/bin/racing-manager" "$work/root/$top"
     play "$work/root/$top/bin/racing-manager"
     ;;
 
@@ -82,6 +140,9 @@ LIST
     # Linked dynamically against glibc alone.
     [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] ||
       fail "Depends '$(field Depends)' is not libc6 alone"
+    # The README's Download table says which libc6 it is.
+    grep -qF "_$(field Architecture).deb\` | \`$(field Depends)\`" "$source/README.md" ||
+      fail "the README's Download table does not say the $(field Architecture) .deb needs $(field Depends)"
     # A summary line, then a few lines Debian shows as they are.
     dpkg-deb -f "$deb" Description | tail -n +2 >"$work/description"
     [ "$(wc -l <"$work/description")" -ge 3 ] || fail "the extended description is not a few lines"
@@ -90,9 +151,15 @@ LIST
 
     dpkg-deb -x "$deb" "$work/root"
     doc=usr/share/doc/racing-manager
+    icons=usr/share/icons/hicolor
+    metainfo=usr/share/metainfo/invalid.racing_manager.racing_manager.metainfo.xml
     layout="$doc/changelog.gz
 $doc/copyright
 usr/games/racing-manager
+usr/share/applications/racing-manager.desktop
+$metainfo
+$(for size in $icon_sizes; do echo "$icons/${size}x$size/apps/racing-manager.png"; done)
+$icons/scalable/apps/racing-manager.svg
 usr/share/man/man6/racing-manager.6.gz"
     expect_files "$work/root" "the .deb" <<<"$layout"
     # A packager who installs the same build by hand gets the same files.
@@ -141,6 +208,8 @@ usr/share/man/man6/racing-manager.6.gz"
     diff "$work/terms.expected" "$work/terms" >/dev/null ||
       { diff "$work/terms.expected" "$work/terms" | head; fail "copyright's licence text is not LICENSE's (above)"; }
 
+    expect_desktop_files "$work/root" "$version"
+    expect_manual_named "$game" "$work/root/usr"
     play "$game"
     ;;
 

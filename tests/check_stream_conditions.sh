@@ -8,8 +8,9 @@
 #   interrupt-key, quit-key, terminate: Ctrl-C, Ctrl-\ or SIGTERM at the
 #     level prompt; the output ends in the colour reset, the game ends by
 #     that signal
-#   hangup-signal: SIGHUP at the level prompt, then the replies; the whole
-#     game, exit 0
+#   hangup-signal: SIGHUP at the level prompt, then the replies: the colours
+#     reset, nothing more written, exit 0; where SIGHUP was ignored from the
+#     start, as nohup leaves it, the whole game
 #   interrupt-ignored: Ctrl-C and Ctrl-\ at the level prompt of a game whose
 #     parent ignores them, as a shell does for a background job: the whole
 #     game, exit 0
@@ -21,8 +22,10 @@
 #   nonblocking-stdout: a non-blocking pipe read slowly, 20,000 refusals
 #   file-size-limit: ulimit -f 1; the output stops at the limit, the game
 #     reads on, says why on standard error and exits 1
-#   hangup-while-waiting: SIGHUP while it waits on a pipe for the level
-#set -euo pipefail
+#   hangup-while-waiting: SIGHUP while it waits on a pipe for the level;
+#     nothing more written, exit 0
+#   small-stack: ulimit -s 64
+set -euo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
 [ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
@@ -85,8 +88,13 @@ case $case_name in
 
   hangup-signal)
     on_terminal wait signal:HUP "send:$replies\n"
-    { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
+    { printf '%s' "$colours"; crlf "$work/prompt"; printf '%s' "$reset"; } >"$work/expected"
     expect_transcript "$work/expected" "after SIGHUP"
+    expect_ended "exit 0"
+    ignored=HUP
+    on_terminal wait signal:HUP "send:$replies\n"
+    { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
+    expect_transcript "$work/expected" "after SIGHUP, ignored from the start"
     expect_ended "exit 0"
     ;;
 
@@ -160,7 +168,7 @@ case $case_name in
   hangup-while-waiting)
     on_pipes wait signal:HUP "send:$replies\n"
     expect_ended "exit 0"
-    expect_transcript "$golden" "after SIGHUP"
+    expect_transcript "$work/prompt" "after SIGHUP"
     ;;
 
   small-stack)

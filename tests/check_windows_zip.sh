@@ -25,6 +25,11 @@ fi
 version_line=$("$launcher" "$top/racing-manager.exe" --version </dev/null | tr -d '\r')
 [ "$(head -n 1 "$top/README.txt" | tr -d '\r')" = "$version_line" ] ||
   fail "README.txt opens with '$(head -n 1 "$top/README.txt")', not the game's '$version_line'"
+# The help's last line names the manual, which the zip holds beside the game.
+manual=$("$launcher" "$top/racing-manager.exe" --help </dev/null | tr -d '\r' |
+  sed -n 's/^Full documentation: \(.*\), beside racing-manager\.exe$/\1/p')
+[ -n "$manual" ] && [ -f "$top/$manual" ] ||
+  fail "the help names no manual that the zip holds beside the game: '$manual'"
 crlf=1
 expect_licence "$top/LICENSE.txt" "$source/LICENSE"
 

@@ -50,6 +50,9 @@ start_check() {
   check_command=("$0" "$@")
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
+  # Where `fail` reports: the check's own output, even from a step whose
+  # output goes to a file.
+  exec {report}>&1
 }
 
 # Says what failed (and the case, where `case_name` is set), shows what
@@ -57,9 +60,11 @@ start_check() {
 # check again; then ends the check with status 1.
 #   fail TEXT...
 fail() {
-  echo "FAIL${case_name:+ ($case_name)}: $*"
-  if declare -F failure_context >/dev/null; then failure_context; fi
-  printf 'repro: bash'; printf ' %q' "${check_command[@]}"; echo
+  {
+    echo "FAIL${case_name:+ ($case_name)}: $*"
+    if declare -F failure_context >/dev/null; then failure_context; fi
+    printf 'repro: bash'; printf ' %q' "${check_command[@]}"; echo
+  } >&"${report:-1}"
   exit 1
 }
 

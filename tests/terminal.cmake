@@ -9,11 +9,16 @@ add_test(NAME command_line.answers_without_a_game
                  $<TARGET_FILE:racing-manager> ${PROJECT_VERSION}
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
 
-add_test(NAME job_control.in_tmux
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
-                 $<TARGET_FILE:racing-manager>
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-set_tests_properties(job_control.in_tmux PROPERTIES TIMEOUT 900)
+# Every case in bash; in dash and zsh, where installed, the cases where
+# the shell's own ways matter (the script's list for each).
+foreach(shell IN ITEMS bash dash zsh)
+  add_test(NAME job_control.${shell}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
+                   ${shell} $<TARGET_FILE:racing-manager>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+  set_tests_properties(job_control.${shell} PROPERTIES TIMEOUT 900
+                       SKIP_RETURN_CODE 77)
+endforeach()
 
 racing_script_cases(stream_conditions
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh)

@@ -1,6 +1,6 @@
-# The Windows game's own tests under Wine: what it imports, and the game at a
-# console of its own (Wine's, in a pseudo-terminal), as a player in a window
-# sees it.
+# The Windows game's own tests under Wine: what it imports, its resources,
+# and the game at a console of its own (Wine's, in a pseudo-terminal), as a
+# player in a window sees it.
 if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
   return()
 endif()
@@ -8,6 +8,12 @@ endif()
 add_test(NAME imports.only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
+
+add_test(NAME resources.version_icon_and_manifest
+         COMMAND ${RACING_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_resources.py
+                 ${CMAKE_RC_COMPILER} $<TARGET_FILE:racing-manager>
+                 ${PROJECT_SOURCE_DIR}/tools/icon ${PROJECT_VERSION}
+                 ${PROJECT_DESCRIPTION} ${PROJECT_SOURCE_DIR}/LICENSE)
 
 racing_script_cases(windows_console_cases
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh)

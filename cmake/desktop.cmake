@@ -1,0 +1,113 @@
+# What a desktop makes of the installed game (component desktop): a menu
+# entry that opens it in a terminal, AppStream metainfo for software centres,
+# its releases taken from NEWS.md, and its icon in the hicolor theme, drawn by
+# tools/icon at the sizes menus ask for and as SVG. Expects racing_news,
+# racing_holder, RACING_PYTHON3 and CPACK_PACKAGE_DESCRIPTION.
+
+# AppStream's reverse-DNS name, of the project's own address.
+set(racing_appstream_id invalid.racing_manager.racing_manager)
+set(racing_desktop_file ${PROJECT_BINARY_DIR}/desktop/${PROJECT_NAME}.desktop)
+set(racing_metainfo ${PROJECT_BINARY_DIR}/desktop/${racing_appstream_id}.metainfo.xml)
+set(racing_icon_sizes 16 22 24 32 48 64 128 256)
+# A menu's summary starts with a capital, Debian's does not.
+string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
+string(TOUPPER "${first}" first)
+string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
+set(racing_summary "${first}${rest}")
+
+file(CONFIGURE OUTPUT ${racing_desktop_file} @ONLY CONTENT
+"[Desktop Entry]
+Type=Application
+Name=Racing Manager
+Name[pl]=Menedzer kierowcy wyscigowego
+GenericName=Racing team manager
+Comment=${racing_summary}
+Exec=${CMAKE_INSTALL_FULL_BINDIR}/${PROJECT_NAME}
+Icon=${PROJECT_NAME}
+Terminal=true
+Categories=Game;StrategyGame;
+Keywords=racing;cars;manager;text;
+")
+
+# Each NEWS.md entry a release; its items as a list, their text as XML's.
+include(${CMAKE_CURRENT_LIST_DIR}/news.cmake)
+set(racing_releases "")
+math(EXPR last "${racing_news_count} - 1")
+foreach(n RANGE ${last})
+  set(entry racing_news_${n})
+  string(REPLACE "&" "&amp;" items "${${entry}_body}")
+  string(REPLACE "<" "&lt;" items "${items}")
+  string(REPLACE ">" "&gt;" items "${items}")
+  string(REPLACE "`" "" items "${items}")
+  string(REPLACE "\n  " " " items "${items}")
+  string(REGEX REPLACE "(^|\n)- ([^\n]*)" "\\1          <li>\\2</li>" items "${items}")
+  string(REGEX REPLACE "^0*([0-9][0-9])$" "\\1" month "0${${entry}_month}")
+  string(REGEX REPLACE "^0*([0-9][0-9])$" "\\1" day "0${${entry}_day}")
+  string(APPEND racing_releases
+"    <release version=\"${${entry}_version}\" date=\"${${entry}_year}-${month}-${day}\">
+      <description>
+        <ul>
+${items}
+        </ul>
+      </description>
+    </release>
+")
+endforeach()
+string(REPLACE "\n" " " racing_appstream_description "${CPACK_PACKAGE_DESCRIPTION}")
+file(CONFIGURE OUTPUT ${racing_metainfo} @ONLY CONTENT
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<component type=\"console-application\">
+  <id>${racing_appstream_id}</id>
+  <metadata_license>MIT</metadata_license>
+  <project_license>MIT</project_license>
+  <name>Racing Manager</name>
+  <name xml:lang=\"pl\">Menedzer kierowcy wyscigowego</name>
+  <summary>${racing_summary}</summary>
+  <description>
+    <p>${racing_appstream_description}</p>
+  </description>
+  <developer_name>${racing_holder_name}</developer_name>
+  <categories>
+    <category>Game</category>
+    <category>StrategyGame</category>
+  </categories>
+  <launchable type=\"desktop-id\">${PROJECT_NAME}.desktop</launchable>
+  <provides>
+    <binary>${PROJECT_NAME}</binary>
+  </provides>
+  <content_rating type=\"oars-1.1\"/>
+  <releases>
+${racing_releases}  </releases>
+</component>
+")
+
+set(racing_icon_dir ${PROJECT_BINARY_DIR}/desktop/icons)
+set(racing_icons)
+foreach(size IN LISTS racing_icon_sizes)
+  set(icon ${racing_icon_dir}/${size}x${size}/apps/${PROJECT_NAME}.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/${size}x${size}/apps
+    COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon png ${size} ${icon}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
+    COMMENT "Drawing the ${size} px icon"
+    VERBATIM)
+  list(APPEND racing_icons ${icon})
+endforeach()
+set(icon ${racing_icon_dir}/scalable/apps/${PROJECT_NAME}.svg)
+add_custom_command(
+  OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/scalable/apps
+  COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon svg ${icon}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
+  COMMENT "Drawing the scalable icon"
+  VERBATIM)
+list(APPEND racing_icons ${icon})
+add_custom_target(racing_icons ALL DEPENDS ${racing_icons})
+
+install(FILES ${racing_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT desktop)
+install(FILES ${racing_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT desktop)
+install(DIRECTORY ${racing_icon_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        COMPONENT desktop)

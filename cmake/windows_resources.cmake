@@ -1,0 +1,24 @@
+# The .exe's resources (app/racing-manager.rc.in): version information from
+# project() and LICENSE, the icon tools/icon draws, and a manifest for
+# Windows 10 and 11 that asks for no more rights than the user's.
+enable_language(RC)
+set(racing_file_version
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+string(REPLACE "." "," racing_version_words "${racing_file_version}")
+set(racing_ico ${PROJECT_BINARY_DIR}/resources/${PROJECT_NAME}.ico)
+set(racing_manifest ${PROJECT_BINARY_DIR}/resources/${PROJECT_NAME}.manifest)
+set(racing_rc ${PROJECT_BINARY_DIR}/resources/${PROJECT_NAME}.rc)
+configure_file(${PROJECT_SOURCE_DIR}/app/racing-manager.manifest.in ${racing_manifest} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/app/racing-manager.rc.in ${racing_rc} @ONLY)
+add_custom_command(
+  OUTPUT ${racing_ico}
+  COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon ico ${racing_ico}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
+  COMMENT "Drawing the Windows icon"
+  VERBATIM)
+# The command is this directory's, the game another's: a target between.
+add_custom_target(racing_windows_icon DEPENDS ${racing_ico})
+add_dependencies(racing-manager racing_windows_icon)
+target_sources(racing-manager PRIVATE ${racing_rc})
+set_source_files_properties(${racing_rc} PROPERTIES
+                            OBJECT_DEPENDS "${racing_ico};${racing_manifest}")

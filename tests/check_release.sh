@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The release's own tools, each on a small case of its own, and the README
+# against the facts it states about the release.
+#   check_release.sh CASE SOURCE_DIR
+#   check_release.sh --list     the cases, as its `case` statement has them
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
+case_name=$1 source=$2
+start_check "$@"
+unset SOURCE_DATE_EPOCH
+
+# A BUILDINFO with the given packages ("NAME VERSION" lines on stdin) and
+# commit.
+buildinfo() {  # FILE COMMIT
+  {
+    printf 'Format: 1.0\nSource: racing-manager\nVersion: 1.1.0\nCommit: %s\n' "$2"
+    printf 'Source-Date-Epoch: 1798070400\nBuild-Architecture: amd64\nInstalled-Build-Depends:\n'
+    sed 's/^\(.*\) \(.*\)$/ \1 (= \2)/' | sed '$!s/$/,/'
+  } >"$1"
+}
+
+# The README's Packaging section, where the dist command and its packages
+# stand.
+packaging_section() {
+  sed -n '/^## Packaging$/,/^## /p' "$source/README.md"
+}
+
+case $case_name in
+  source-tarball)
+    # Packed from this tree, unpacked, and packed again from the unpacked
+    # tree, which has no git: the same bytes, with the commit and its time.
+    read -r commit time < <("$source/tools/pack-source" --stamp)
+    "$source/tools/pack-source" "$work/first.tar.gz" top 2>"$work/stderr"
+    mkdir "$work/unpacked"
+    tar -xzf "$work/first.tar.gz" -C "$work/unpacked"
+    [ ! -e "$work/unpacked/top/.git" ] || fail "the tarball holds .git"
+    "$work/unpacked/top/tools/pack-source" "$work/again.tar.gz" top 2>"$work/stderr" ||
+      fail "the unpacked tree does not pack itself: $(cat "$work/stderr")"
+    [ ! -s "$work/stderr" ] || fail "packing the unpacked tree warns: $(cat "$work/stderr")"
+    cmp -s "$work/first.tar.gz" "$work/again.tar.gz" ||
+      fail "the tarball packed again from itself is not the same file"
+    [ "$("$work/unpacked/top/tools/pack-source" --stamp)" = "$commit $time" ] ||
+      fail "the unpacked tree names $("$work/unpacked/top/tools/pack-source" --stamp), not $commit $time"
+    tar -tzvf "$work/first.tar.gz" --full-time --utc >"$work/listing"
+    grep -v " $(date -u -d "@$time" '+%F %T') " "$work/listing" >"$work/other-times" &&
+      fail "entries not of the commit's time: $(head -3 "$work/other-times")"
+    grep -q '^-rwxr-xr-x 0/0 .* top/tools/pack-source$' "$work/listing" ||
+      fail "tools/pack-source is not root's and executable in the tarball"
+    # A changed file is named, and the tarball says so by its hash.
+    echo '# changed' >>"$work/unpacked/top/NEWS.md"
+    "$work/unpacked/top/tools/pack-source" "$work/changed.tar.gz" top 2>"$work/stderr"
+    grep -q 'NEWS.md: FAILED' "$work/stderr" || fail "a changed NEWS.md is not named: $(cat "$work/stderr")"
+    ! cmp -s "$work/first.tar.gz" "$work/changed.tar.gz" || fail "a changed tree packs the same tarball"
+    ;;
+
+  buildinfo-write)
+    # A database of a few packages: alternatives, a virtual package, a
+    # pre-dependency, an architecture qualifier, one removed and one that
+    # nothing needs.
+    mkdir "$work/db"
+    cat >"$work/db/status" <<'STATUS'
+Package: tool
+Status: install ok installed
+Architecture: amd64
+Version: 1.0-1
+Pre-Depends: base
+Depends: missing | other (>= 2), virtual, library:any
+
+Package: other
+Status: install ok installed
+Architecture: all
+Version: 2.1
+
+Package: base
+Status: install ok installed
+Architecture: amd64
+Version: 3+deb12u1
+
+Package: provider
+Status: install ok installed
+Architecture: amd64
+Version: 4
+Provides: virtual
+
+Package: library
+Status: install ok installed
+Architecture: amd64
+Multi-Arch: same
+Version: 1:5
+
+Package: unneeded
+Status: install ok installed
+Architecture: amd64
+Version: 9
+
+Package: missing
+Status: deinstall ok config-files
+Architecture: amd64
+Version: 1
+STATUS
+    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1798070400 tool \
+      >"$work/BUILDINFO" || fail "buildinfo write failed"
+    printf '%s\n' 'base 3+deb12u1' 'library 1:5' 'other 2.1' 'provider 4' 'tool 1.0-1' |
+      buildinfo "$work/expected" c0ffee
+    sed -i 's/^Build-Architecture: .*/Build-Architecture: '"$(dpkg --print-architecture)"'/' "$work/expected"
+    diff -u "$work/expected" "$work/BUILDINFO" ||
+      fail "BUILDINFO does not list the package, what it needs and their versions (above)"
+    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 absent >/dev/null 2>&1 &&
+      fail "buildinfo write takes a package that is not installed"
+    ;;
+
+  buildinfo-compare)
+    printf '%s\n' 'binutils 2.40-2' 'libc6-dev 2.36-9+deb12u14' 'zlib1g 1:1.2.13' |
+      buildinfo "$work/release" c0ffee
+    cp "$work/release" "$work/same"
+    "$source/tools/buildinfo" compare "$work/release" "$work/same" >"$work/out" ||
+      fail "two equal BUILDINFOs differ: $(cat "$work/out")"
+    [ ! -s "$work/out" ] || fail "two equal BUILDINFOs: $(cat "$work/out")"
+    # Each kind of difference named, and nothing else.
+    printf '%s\n' 'binutils 2.40-2' 'libc6-dev 2.36-9+deb12u15' 'llvm 1:14.0' |
+      buildinfo "$work/rebuilt" beef
+    status=0
+    "$source/tools/buildinfo" compare "$work/release" "$work/rebuilt" >"$work/out" || status=$?
+    [ "$status" -eq 1 ] || fail "differing BUILDINFOs: status $status, not 1"
+    cat >"$work/expected" <<'EXPECTED'
+Commit: c0ffee in the release, beef here
+libc6-dev: 2.36-9+deb12u14 in the release, 2.36-9+deb12u15 here
+llvm: not installed in the release, 1:14.0 here
+zlib1g: 1:1.2.13 in the release, not installed here
+EXPECTED
+    diff -u "$work/expected" "$work/out" || fail "the differences are not named as they are (above)"
+    ;;
+
+  rebuild-verdict)
+    # rebuild-release's verdict on rebuilt files against a release: each row
+    # a change to an exact copy, the status it must give and a line it must
+    # print.
+    mkdir "$work/release"
+    echo game >"$work/release/racing-manager_1.1.0_amd64.deb"
+    echo source >"$work/release/racing-manager-1.1.0.tar.gz"
+    printf '%s\n' 'binutils 2.40-2' 'libc6-dev 2.36-9+deb12u14' | buildinfo "$work/release/BUILDINFO" c0ffee
+    (cd "$work/release" && sha256sum -- *) >"$work/sums" && mv "$work/sums" "$work/release/SHA256SUMS"
+    while IFS='|' read -r change expected_status line; do
+      rm -rf "$work/rebuilt" && cp -r "$work/release" "$work/rebuilt"
+      (cd "$work/rebuilt" && eval "$change")
+      status=0
+      "$source/tools/rebuild-release" --compare "$work/release/SHA256SUMS" "$work/rebuilt" \
+        >"$work/out" 2>&1 || status=$?
+      [ "$status" -eq "$expected_status" ] && grep -qxF "$line" "$work/out" ||
+        { cat "$work/out"; fail "after '$change': status $status, not $expected_status, or no line '$line' (above)"; }
+    done <<'ROWS'
+true|0|== rebuild-release: every file is the release's
+sed -i 's/u14/u15/' BUILDINFO|0|libc6-dev: 2.36-9+deb12u14 in the release, 2.36-9+deb12u15 here
+echo other >racing-manager_1.1.0_amd64.deb|1|DIFFERS: racing-manager_1.1.0_amd64.deb
+rm racing-manager-1.1.0.tar.gz|1|MISSING: racing-manager-1.1.0.tar.gz (the rebuild made no such file)
+echo more >racing-manager-1.1.0-linux-s390x.tar.gz|1|EXTRA: racing-manager-1.1.0-linux-s390x.tar.gz (not in SHA256SUMS)
+ROWS
+    ;;
+
+  readme-packages)
+    # The README's list for dist is the one tools/rebuild-release installs.
+    packaging_section | sed -n '/^tools\/need-packages .*\\$/,/[^\\]$/p' |
+      tr -d '\\' | tr ' ' '\n' | grep -v '^$' | grep -vx 'tools/need-packages' | sort >"$work/readme"
+    grep -v '^#' "$source/tools/dist-packages" | sort >"$work/dist"
+    [ -s "$work/readme" ] || fail "the README's Packaging section shows no tools/need-packages for dist"
+    diff "$work/dist" "$work/readme" ||
+      fail "the README's packages for dist are not tools/dist-packages (above: < the list, > README)"
+    ;;
+
+  readme-download)
+    # The Download table names every file dist makes, one row each.
+    version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+    {
+      echo "racing-manager-$version-linux-x86_64.tar.gz"
+      sed -n 's/^\([a-z0-9][a-z0-9_]*\) .*/racing-manager-'"$version"'-linux-\1.tar.gz/p' \
+        "$source/cmake/linux-machines"
+      printf '%s\n' "racing-manager_${version}_amd64.deb" "racing-manager_${version}_arm64.deb" \
+        "racing-manager-$version-win64.zip" "racing-manager-$version-web.zip" \
+        "racing-manager-$version.tar.gz"
+    } | sort >"$work/made"
+    sed -n '/^## Download$/,/^## /p' "$source/README.md" |
+      sed -n 's/^|[^|]*| `\([^`]*\)` |.*/\1/p' | sort >"$work/table"
+    diff "$work/made" "$work/table" ||
+      fail "the Download table is not the files dist makes (above: < made, > table)"
+    ;;
+
+  *)
+    echo "check_release.sh: no case $case_name" >&2
+    exit 2
+    ;;
+esac
+exit 0

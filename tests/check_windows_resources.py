@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Reads the Windows game's resources back, as Explorer and Windows read them:
+its version information must be project()'s and LICENSE's, its icon the one
+tools/icon draws, at every size, and its manifest must ask for no more
+rights than the user's and name Windows 10 and 11.
+
+  check_windows_resources.py WINDRES GAME.exe ICON_TOOL VERSION DESCRIPTION LICENSE
+"""
+
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+WINDOWS_10_AND_11 = '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
+
+
+def fail(message):
+    print(f'FAIL: {message}')
+    print('repro: python3 ' + ' '.join(shlex.quote(a) for a in sys.argv))
+    sys.exit(1)
+
+
+def identifier(data, offset):
+    """A .res name or type: an ordinal after 0xFFFF, else a UTF-16 string."""
+    if struct.unpack_from('<H', data, offset)[0] == 0xFFFF:
+        return struct.unpack_from('<H', data, offset + 2)[0], offset + 4
+    end = offset
+    while struct.unpack_from('<H', data, end)[0]:
+        end += 2
+    return data[offset:end].decode('utf-16-le'), end + 2
+
+
+def resources(res):
+    """{(type, name): data} of a .res file."""
+    found, offset = {}, 0
+    while offset < len(res):
+        size, header = struct.unpack_from('<II', res, offset)
+        kind, at = identifier(res, offset + 8)
+        name, _ = identifier(res, at)
+        if size:
+            found[(kind, name)] = res[offset + header:offset + header + size]
+        offset += header + (size + 3) // 4 * 4
+    return found
+
+
+def version_blocks(data, offset=0):
+    """A VS_VERSIONINFO block: (key, value bytes, children) from OFFSET."""
+    length, value_length, kind = struct.unpack_from('<HHH', data, offset)
+    key, at = identifier(data, offset + 6)
+    at = (at + 3) // 4 * 4
+    value_size = value_length * 2 if kind == 1 else value_length
+    value = data[at:at + value_size]
+    at = (at + value_size + 3) // 4 * 4
+    children = []
+    while at < offset + length:
+        child = version_blocks(data, at)
+        children.append(child[:3])
+        at = (child[3] + 3) // 4 * 4
+    return key, value, children, offset + length
+
+
+def strings(block):
+    """The StringFileInfo's values, by name."""
+    found = {}
+    for key, _, tables in block[2]:
+        if key == 'StringFileInfo':
+            for _, _, values in tables:
+                for name, value, _ in values:
+                    found[name] = value.decode('utf-16-le').rstrip('\0')
+    return found
+
+
+def main(windres, game, icon_tool, version, description, licence):
+    with tempfile.TemporaryDirectory() as work:
+        res = Path(work, 'game.res')
+        read = subprocess.run([windres, '-i', game, '-O', 'res', '-o', str(res)],
+                              capture_output=True, text=True)
+        if read.returncode != 0:
+            fail(f'windres reads no resources from {game}: {read.stderr.strip()}')
+        found = resources(res.read_bytes())
+
+        # Version information, as Explorer's Properties show it.
+        info = [data for (kind, _), data in found.items() if kind == RT_VERSION]
+        if len(info) != 1:
+            fail(f'{len(info)} version resources, not one')
+        block = version_blocks(info[0])
+        fixed = struct.unpack_from('<13I', block[1])
+        if fixed[0] != 0xFEEF04BD:
+            fail('the version resource has no fixed file information')
+        numbers = [int(part) for part in version.split('.')] + [0]
+        words = (numbers[0] << 16 | numbers[1], numbers[2] << 16 | numbers[3])
+        if fixed[2:4] != words or fixed[4:6] != words:
+            fail(f'the file and product versions are {fixed[2:6]}, not {version} as {words}')
+        holder = next(line for line in Path(licence).read_text().splitlines()
+                      if line.startswith('Copyright (c) '))
+        expected = {
+            'FileDescription': description,
+            'FileVersion': version,
+            'ProductName': 'racing-manager',
+            'ProductVersion': version,
+            'LegalCopyright': holder,
+            'OriginalFilename': 'racing-manager.exe',
+        }
+        values = strings(block)
+        for name, value in expected.items():
+            if values.get(name) != value:
+                fail(f'{name} is {values.get(name)!r}, not {value!r}')
+
+        # The icon: each image of its group is tools/icon's at that size.
+        groups = [data for (kind, _), data in found.items() if kind == RT_GROUP_ICON]
+        if len(groups) != 1:
+            fail(f'{len(groups)} icon groups, not one')
+        _, _, count = struct.unpack_from('<HHH', groups[0])
+        if count < 4:
+            fail(f'the icon has {count} sizes')
+        for index in range(count):
+            width, _, _, _, _, _, size, image_id = struct.unpack_from(
+                '<BBBBHHIH', groups[0], 6 + 14 * index)
+            pixels = width or 256
+            drawn = Path(work, f'{pixels}.png')
+            subprocess.run([sys.executable, icon_tool, 'png', str(pixels), str(drawn)],
+                           check=True)
+            image = found.get((RT_ICON, image_id))
+            if image is None or len(image) != size:
+                fail(f'the {pixels} px image is missing or not of the size its group gives')
+            if image != drawn.read_bytes():
+                fail(f'the {pixels} px image is not the one tools/icon draws')
+
+        # The manifest.
+        manifests = [data for (kind, _), data in found.items() if kind == RT_MANIFEST]
+        if len(manifests) != 1:
+            fail(f'{len(manifests)} manifests, not one')
+        root = ElementTree.fromstring(manifests[0])
+        levels = [element.get('level') for element in root.iter()
+                  if element.tag.endswith('}requestedExecutionLevel')]
+        if levels != ['asInvoker']:
+            fail(f'the manifest asks for execution levels {levels}, not asInvoker alone')
+        systems = [element.get('Id') for element in root.iter()
+                   if element.tag.endswith('}supportedOS')]
+        if WINDOWS_10_AND_11 not in systems:
+            fail(f'the manifest names the systems {systems}, not Windows 10 and 11')
+    print(f'{game}: version {version}, "{description}", the icon at {count} sizes, '
+          'a manifest for Windows 10 and 11 as invoked')
+
+
+if __name__ == '__main__':
+    if len(sys.argv) != 7:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
