@@ -2,6 +2,7 @@
 """The browser page, played in headless Chromium as players would.
 
     test_page.py PAGE TRANSCRIPTS_DIR [unittest arguments]
+    test_page.py --list    its suites, one a line
 
 Every golden transcript is played into the page, key by key and through
 each other way a browser delivers text. Each line is typed when the page
@@ -30,7 +31,6 @@ import chromium
 PAGE = TRANSCRIPTS = None
 
 BELL = '\a'
-FAREWELL = 'Dziekuje za gre!'
 TITLE = 'Menedżer kierowcy wyścigowego'
 FIELD_NAME = 'Twoja odpowiedź (liczba)'
 NOTICE = 'Ta gra potrzebuje przeglądarki z włączonym JavaScriptem i WebAssembly.'
@@ -568,7 +568,7 @@ class GameOverTest(PageTestCase):
         self.open_page()
         self.play('won_level1')
         finished = self.log()
-        self.assertEqual(FAREWELL, finished[-1])
+        self.assertEqual(golden_lines('won_level1')[-1], finished[-1], 'the farewell is last')
         button = self.driver.find_element(By.ID, 'new-game')
         self.assertNotEqual(button, self.driver.switch_to.active_element)
         for keys in (Keys.ENTER, ' ', '1' + Keys.ENTER):
@@ -1397,7 +1397,17 @@ class PageTest(PageTestCase):
         self.assertEqual(prompt, self.turn(), 'the game, which the page\'s own script runs')
 
 
+def suites():
+    """The suite's classes, one CTest test each."""
+    return sorted(name for name, value in globals().items()
+                  if isinstance(value, type) and issubclass(value, unittest.TestCase)
+                  and unittest.defaultTestLoader.getTestCaseNames(value))
+
+
 def main():
+    if sys.argv[1:] == ['--list']:
+        print('\n'.join(suites()))
+        return
     if len(sys.argv) < 3:
         sys.exit(f'usage: {sys.argv[0]} PAGE TRANSCRIPTS_DIR [unittest arguments]')
     global PAGE, TRANSCRIPTS
