@@ -58,8 +58,9 @@ reply (see WAITING below), and it reads back the screens a game leaves.
     written before each wait: where the game reads, taken from the game.
 
   harness.py pane SOCKET start LOG -- COMMAND...
-    Starts a tmux server on SOCKET whose one pane, COLUMNS by ROWS below,
-    runs COMMAND (a shell), and sends every byte the pane shows to LOG too.
+    Starts a tmux server on SOCKET whose one pane, PANE_COLUMNS by
+    PANE_ROWS below, runs COMMAND (a shell), and sends every byte the pane
+    shows to LOG too.
   harness.py pane SOCKET STEP...
     Takes the STEPs in that pane; the watched process is the one the last
     job: or pid: named. Prints "PID OUTCOME" for the last until:.
@@ -392,7 +393,7 @@ def run(options, command, closed):
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             setup()
             os.execvpe(command[0], command, env)
-        except BaseException:  # pylint: disable=broad-except
+        except BaseException:  # whatever it was, the child must not go on as the driver
             os._exit(127)  # as a shell says of a command it cannot run
     # The game alone holds its input and output, so that their ends come
     # when it ends them.
@@ -411,6 +412,9 @@ def run(options, command, closed):
         os.waitpid(pid, 0)
         return fail("%s was still running after %s s, and was killed"
                     % (" ".join(command), options.patience))
+    except KeyboardInterrupt:
+        os.killpg(pid, signal.SIGKILL)  # its group hears no Ctrl-C of its own
+        raise
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
     if options.peak:
