@@ -789,30 +789,27 @@ class Pane:
                 return None
             time.sleep(0.01)
 
-    def outcome(self):
+    def state(self):
+        """Its state letter and whether its group has the terminal; None
+        once it has gone."""
         try:
             _, fields = stat_fields(self.pid)
         except OSError:
-            return "gone"
+            return None
         if fields[0] == "Z":
+            return None
+        return fields[0], "foreground" if fields[2] == fields[5] else "background"
+
+    def outcome(self):
+        state = self.state()
+        if state is None:
             return "gone"
-        if fields[0] == "T":
+        if state[0] == "T":
             return "stopped" if self.watch.stopped(time.sleep) else None
         if self.watch.waiting(time.sleep):
-            # Whether its process group has the terminal, read again now.
-            try:
-                _, fields = stat_fields(self.pid)
-            except OSError:
-                return "gone"
-            return "waiting " + ("foreground" if fields[2] == fields[5] else "background")
+            state = self.state()  # whether it has the terminal, read again now
+            return "gone" if state is None else "waiting " + state[1]
         return None
-
-    def state(self):
-        try:
-            _, fields = stat_fields(self.pid)
-        except OSError:
-            return "gone"
-        return "%s %s" % (fields[0], "foreground" if fields[2] == fields[5] else "background")
 
     def until(self, wanted):
         while True:
@@ -866,13 +863,14 @@ def pane(options):
         elif kind == "until":
             reached = session.until(text.split(","))
             if reached is None:
-                print("%d %s" % (session.pid, session.state()))
+                state = " ".join(session.state() or ["gone"])
+                print("%d %s" % (session.pid, state))
                 print("harness: process %d reached none of %s within %s s; it is %s"
-                      % (session.pid, text, session.within, session.state()), file=sys.stderr)
+                      % (session.pid, text, session.within, state), file=sys.stderr)
                 return 1
         else:
             raise SystemExit("harness: no step " + step)
-    print("%d %s" % (session.pid, reached or session.state()))
+    print("%d %s" % (session.pid, reached or " ".join(session.state() or ["gone"])))
     return 0
 
 
