@@ -236,6 +236,17 @@ STATUS
       fail "apt-get was not asked for play's missing packages alone (above: < expected, > asked)"
     ;;
 
+  package-purposes)
+    # The purposes that tools/packages explains at its top are those its
+    # lines give.
+    list=$source/tools/packages
+    sed -n 's/^#   \([a-z][a-z0-9-]*\)  .*/\1/p' "$list" | sort >"$work/explained"
+    grep -v '^#' "$list" | awk '{ for (i = 2; i <= NF; i++) print $i }' | sort -u >"$work/given"
+    [ -s "$work/explained" ] || fail "tools/packages explains no purpose"
+    diff "$work/explained" "$work/given" ||
+      fail "the purposes explained are not those given (above: < explained, > given)"
+    ;;
+
   readme-packages)
     # Each tools/need-packages the README shows names purposes or packages
     # of tools/packages.
