@@ -125,7 +125,7 @@ TEST(CommandLine, EachArgumentAnswersWithoutAGame) {
   }
 }
 
-TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
+TEST(CommandLine, HelpOpensWithTheUsageAndNamesEveryOption) {
   const Answered help = answer({"--help"});
   ASSERT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: racing-manager [OPTION]\n"))
@@ -136,6 +136,11 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheManualInShortLines) {
               std::string::npos)
         << names;
   }
+}
+
+TEST(CommandLine, HelpEndsWithTheManualAndHasOnlyShortLines) {
+  const Answered help = answer({"--help"});
+  ASSERT_EQ(help.status, 0);
   // Its last line points to the manual; the package tests find it there.
   ASSERT_TRUE(help.out.ends_with('\n'));
   const std::string last =

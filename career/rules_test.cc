@@ -34,15 +34,33 @@ TEST(Catalogue, HasNoRowForAnyOtherNumber) {
 }
 
 TEST(CanAfford, FundsEqualToThePriceAreEnoughAndOneLessIsNot) {
-  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* funds_are;
+    std::int32_t (*funds)(const UpgradeOffer&);
+    bool affordable;
+  };
+  const std::vector<Case> cases = {
+      {"the price", [](const UpgradeOffer& offer) { return offer.price; },
+       true},
+      {"one less", [](const UpgradeOffer& offer) { return offer.price - 1; },
+       false},
+      {"the most there are",
+       [](const UpgradeOffer&) {
+         return std::numeric_limits<std::int32_t>::max();
+       },
+       true},
+      {"none", [](const UpgradeOffer&) { return 0; }, false},
+      {"the least there are",
+       [](const UpgradeOffer&) {
+         return std::numeric_limits<std::int32_t>::min();
+       },
+       false},
+  };
   for (const UpgradeOffer& offer : kCatalogue) {
-    SCOPED_TRACE(offer.menu_number);
-    EXPECT_TRUE(can_afford(offer.price, offer));
-    EXPECT_FALSE(can_afford(offer.price - 1, offer));
-    EXPECT_TRUE(can_afford(kMost, offer));
-    EXPECT_FALSE(can_afford(0, offer));
-    EXPECT_FALSE(can_afford(kLeast, offer));
+    for (const Case& c : cases) {
+      EXPECT_EQ(can_afford(c.funds(offer), offer), c.affordable)
+          << "funds of " << c.funds_are << " for row " << offer.menu_number;
+    }
   }
 }
 
@@ -147,7 +165,7 @@ TEST(PrizeFor, FindsEachPlacesRowAndPaysLessForALowerPlace) {
   EXPECT_GT(third.prize, 0);
 }
 
-TEST(LevelFor, FindsTheFourListedLevelsAndNoOther) {
+TEST(LevelFor, FindsEachListedLevel) {
   for (const DifficultyLevel& listed : kDifficultyLevels) {
     SCOPED_TRACE(listed.number);
     const std::optional<DifficultyLevel> level = level_for(listed.number);
@@ -155,6 +173,9 @@ TEST(LevelFor, FindsTheFourListedLevelsAndNoOther) {
     EXPECT_EQ(level->number, listed.number);
     EXPECT_EQ(level->starting_funds, listed.starting_funds);
   }
+}
+
+TEST(LevelFor, FindsNoOtherLevel) {
   for (const std::int32_t number :
        {0, 5, -3, -1, std::numeric_limits<std::int32_t>::min(),
         std::numeric_limits<std::int32_t>::max()}) {

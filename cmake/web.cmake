@@ -1,7 +1,52 @@
 # The browser build: racing-manager.html, one page holding the game, its
-# styles and its glue; its .zip; and its tests in headless Chromium.
+# styles and its glue; beside it what a host serves to make it an
+# application that installs and plays offline (the manifest, its icons and
+# a service worker); their .zip; and their tests in headless Chromium.
 option(RACING_WEB_TESTS "Test the page in headless Chromium" OFF)
 option(RACING_WEB_FLOOR "Also make the benchmarks' floor page" OFF)
+# The most the one page may weigh, checked as it is made.
+set(RACING_WEB_PAGE_BYTES 65536 CACHE INTERNAL "The most bytes the page may be")
+set(racing_web_manifest manifest.webmanifest)
+set(racing_web_worker service-worker.js)
+
+# The hosted form, beside the page: the manifest as it is, each icon it
+# names drawn by tools/icon at its size, and the worker that caches them
+# all. The manifest is the one list of the icons.
+set(web ${PROJECT_SOURCE_DIR}/web)
+configure_file(${web}/${racing_web_manifest} ${PROJECT_BINARY_DIR}/${racing_web_manifest} COPYONLY)
+file(READ ${web}/${racing_web_manifest} manifest)
+string(JSON start_url GET "${manifest}" start_url)
+if(NOT start_url STREQUAL "racing-manager.html")
+  message(FATAL_ERROR "${racing_web_manifest} starts at ${start_url}, not at the page")
+endif()
+find_program(RACING_PYTHON3 python3 REQUIRED)
+set(racing_web_hosted racing-manager.html ${racing_web_manifest})
+set(racing_web_icons "")
+string(JSON icon_count LENGTH "${manifest}" icons)
+math(EXPR last_icon "${icon_count} - 1")
+foreach(i RANGE ${last_icon})
+  string(JSON icon GET "${manifest}" icons ${i} src)
+  string(JSON sizes GET "${manifest}" icons ${i} sizes)
+  string(JSON purpose ERROR_VARIABLE no_purpose GET "${manifest}" icons ${i} purpose)
+  if(NOT sizes MATCHES "^([0-9]+)x([0-9]+)$" OR NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+    message(FATAL_ERROR "${racing_web_manifest}: ${icon} is not square: ${sizes}")
+  endif()
+  set(maskable "")
+  if(purpose STREQUAL "maskable")
+    set(maskable --maskable)
+  endif()
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/${icon}
+    COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon png ${CMAKE_MATCH_1}
+            ${PROJECT_BINARY_DIR}/${icon} ${maskable}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
+    COMMENT "Drawing ${icon}"
+    VERBATIM)
+  list(APPEND racing_web_icons ${icon})
+endforeach()
+list(APPEND racing_web_hosted ${racing_web_icons})
+# The page's own icon on a host, for the browser's tab.
+list(GET racing_web_icons 0 racing_web_tab_icon)
 
 # What the page's module needs and nothing more: no file system, no eval;
 # the small allocator, for a game that allocates next to nothing; the module
@@ -29,20 +74,37 @@ function(racing_web_page target name)
   set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER
                ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
   set(page ${PROJECT_BINARY_DIR}/${name}.html)
-  set(web ${PROJECT_SOURCE_DIR}/web)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js
+            -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
+            -DICON=${racing_web_tab_icon}
+            -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
-            ${web}/build-page.cmake
+            ${web}/build-page.cmake ${web}/template.cmake
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})
 endfunction()
 
 racing_web_page(racing-manager racing-manager)
+
+# The worker caches every file a host serves; it is made last.
+list(TRANSFORM racing_web_hosted PREPEND ${PROJECT_BINARY_DIR}/ OUTPUT_VARIABLE hosted_paths)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/${racing_web_worker}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/${racing_web_worker} -DDIR=${PROJECT_BINARY_DIR}
+          "-DFILES=${racing_web_hosted}" -DOUTPUT=${PROJECT_BINARY_DIR}/${racing_web_worker}
+          -P ${web}/build-worker.cmake
+  DEPENDS ${hosted_paths} ${web}/${racing_web_worker} ${web}/build-worker.cmake
+          ${web}/template.cmake
+  COMMENT "Making ${racing_web_worker}"
+  VERBATIM)
+list(APPEND racing_web_hosted ${racing_web_worker})
+list(TRANSFORM racing_web_hosted PREPEND ${PROJECT_BINARY_DIR}/ OUTPUT_VARIABLE hosted_paths)
+add_custom_target(web-hosted ALL DEPENDS ${hosted_paths})
 
 if(RACING_WEB_TESTS)
   enable_testing()
@@ -55,7 +117,8 @@ if(RACING_WEB_FLOOR)
   racing_web_page(web_floor web-floor)
 endif()
 
-# The release's web package: the page and the licence, nothing to install.
+# The release's web package: the page, its hosted form and the licence,
+# nothing to install.
 if(NOT EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   message(WARNING "No LICENSE in the source tree: no web .zip is made")
   return()
@@ -67,12 +130,12 @@ add_custom_command(
   OUTPUT ${racing_web_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${racing_web_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_web_zip_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/racing-manager.html
-          ${PROJECT_SOURCE_DIR}/LICENSE ${racing_web_zip_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${hosted_paths} ${PROJECT_SOURCE_DIR}/LICENSE
+          ${racing_web_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/web-zip
           ${CMAKE_COMMAND} -E tar cf ${racing_web_zip} --format=zip
           ${PROJECT_NAME}-${PROJECT_VERSION}-web
-  DEPENDS ${PROJECT_BINARY_DIR}/racing-manager.html ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS ${hosted_paths} ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Making ${PROJECT_NAME}-${PROJECT_VERSION}-web.zip"
   VERBATIM)
 add_custom_target(web-zip ALL DEPENDS ${racing_web_zip})

@@ -268,6 +268,8 @@ StandardStreams::StandardStreams() {
   if (!ignored_from_start(SIGHUP)) set_action(SIGHUP, hang_up);
 }
 
+// A member, as on every platform, though POSIX keeps nothing for it.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);

@@ -1,9 +1,12 @@
 # Makes one self-contained page: the template with the styles and one
 # script, the game's module and the page's glue, written into it, and the
-# page's policy naming each by its hash.
+# page's policy naming each by its hash; the names of the files beside it
+# that a host serves, and the most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=...
-#         -DOUTPUT=... -P build-page.cmake
+#         -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
+#         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
 
 file(READ "${TEMPLATE}" page)
 
@@ -68,16 +71,14 @@ set(script "${game}\n${glue}")
 
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
-foreach(marker SCRIPT_HASH STYLE_HASH STYLE SCRIPT)
-  string(FIND "${page}" "@${marker}@" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "${TEMPLATE} has no @${marker}@")
-  endif()
-endforeach()
-string(REPLACE "@SCRIPT_HASH@" "${script_hash}" page "${page}")
-string(REPLACE "@STYLE_HASH@" "${style_hash}" page "${page}")
-string(REPLACE "@STYLE@" "${style}" page "${page}")
-string(REPLACE "@SCRIPT@" "${script}" page "${page}")
+# The scripts and styles last, so that no marker is looked for in them.
+fill_template("${page}" page SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
+              WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
 file(WRITE "${OUTPUT}.part" "${page}")
+file(SIZE "${OUTPUT}.part" size)
+if(size GREATER MAX_BYTES)
+  file(REMOVE "${OUTPUT}.part")
+  message(FATAL_ERROR "${OUTPUT} would be ${size} bytes, more than the ${MAX_BYTES} it may be")
+endif()
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

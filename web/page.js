@@ -1,76 +1,233 @@
 // The page around the game: its lines as text in the document, one field
-// for the replies, the bell, a game that survives a reload, and a new game
-// once one is over. Each game is a fresh instance of the module, as each
-// run of the program is a fresh process.
+// for the replies, the bell, a game kept across reloads, a new game at any
+// time, a record to save and the score to share. Each game is a fresh
+// instance of the module, as each run of the program is a fresh process;
+// the game is deterministic, so the replies it read are all that is kept of
+// it, and its lines are made again from them wherever they are needed.
 (() => {
   'use strict';
 
   const notice = document.getElementById('notice');
-  // Without WebAssembly, the line that says so, as without JavaScript.
-  if (typeof WebAssembly !== 'object') {
+  const form = document.getElementById('reply-form');
+  const field = document.getElementById('reply');
+  const controls = document.getElementById('controls');
+
+  // The line that says the game cannot run here, as without JavaScript, and
+  // no field to type into.
+  function cannotRun() {
     const line = document.createElement('p');
     line.id = 'notice';
     line.textContent = notice.textContent;
-    notice.replaceWith(line);
+    document.getElementById('notice').replaceWith(line);
+    field.disabled = true;
+    form.hidden = true;
+    controls.hidden = true;
+  }
+  if (typeof WebAssembly !== 'object') {
+    cannotRun();
     return;
   }
 
   const kBeepHertz = 880;
   const kBeepSeconds = 0.12;
   const kBeepVolume = 0.2;
-  // The replies this tab's game has read, to play it again after a reload.
-  const kSavedReplies = 'racing-manager.replies';
+  // The lines the log keeps at least, as a terminal keeps its scrollback:
+  // a page of many more takes long to draw each reply. The record keeps
+  // them all. They leave kLogTrim at a time, since each line taken from the
+  // top has the page drawn anew.
+  const kLogLines = 2000;
+  const kLogTrim = 500;
+  // The replies waiting for the game that are shown, of a paste of any size.
+  const kQueueShown = 50;
+  // How long the game runs on replies already sent before the page takes
+  // its turn to draw and to answer the player.
+  const kSliceMs = 25;
+  // The most writes of the history entry in kHistoryMs: Chromium drops
+  // those beyond 200 in ten seconds. While the game reads on without
+  // waiting, once in kBusyHistoryMs at most, so that its waits have the
+  // rest.
+  const kHistoryWrites = 100;
+  const kHistoryMs = 10000;
+  const kBusyHistoryMs = 1000;
+  const kGameKey = 'racing-manager.game';
+  const kChunkKey = (game, chunk) => `racing-manager.${game}.${chunk}`;
+  // Where the page of version 1.1.0 kept its replies, taken up once.
+  const kOldKey = 'racing-manager.replies';
 
   const log = document.getElementById('log');
+  const earlier = document.getElementById('earlier');
   const queue = document.getElementById('queue');
-  const form = document.getElementById('reply-form');
-  const field = document.getElementById('reply');
   const newGameButton = document.getElementById('new-game');
+  const saveButton = document.getElementById('save');
+  const shareButton = document.getElementById('share');
+  const status = document.getElementById('status');
+  const confirmDialog = document.getElementById('confirm');
   const encoder = new TextEncoder();
+  const hosted = location.protocol === 'https:' || location.protocol === 'http:';
 
-  // What the player has sent and the game has not read yet, oldest first:
-  // {text, bytes, begun}, text null for an end of input, bytes what the
-  // game has still to read of it, made when it begins to: a paste may send
-  // thousands that the game never reads.
-  let sent = [];
-  // The replies the game has begun to read, as sent.
-  let read = [];
-  // While replies from before a reload play the game again, up to its
-  // first wait for the player.
-  let replaying = false;
-  let waitingRead = null;
-  let decoder = null;
-  // The log's last line while the game has not ended it yet.
-  let openLine = null;
-  let framePending = false;
   let audio = null;
+  // While replies from before a reload play the game again, up to its
+  // first wait for the player: its bells stay silent.
+  let replaying = false;
+  // When the page began the task the game runs in.
+  let sliceStart = 0;
 
-  // Kept twice: in the tab's sessionStorage, and in the history entry's
-  // state, which a reload hands back even where the storage has not yet
-  // taken the last write, as happens to a page opened from a file.
-  function saveReplies(replies) {
-    history.replaceState(replies === null ? null : {replies}, '');
-    // A browser that keeps nothing loses the game on a reload, no more.
-    try {
-      if (replies === null) {
-        sessionStorage.removeItem(kSavedReplies);
-      } else {
-        sessionStorage.setItem(kSavedReplies, JSON.stringify(replies));
-      }
-    } catch {}
+  // Tasks after the current one, without the delay a timer may add.
+  const channel = new MessageChannel();
+  const tasks = [];
+  channel.port1.onmessage = () => tasks.shift()();
+  function soon(task) {
+    tasks.push(task);
+    channel.port2.postMessage(null);
   }
 
+  // A reply as it is kept: a line with its LF, text that Ctrl-D sent with
+  // a CR, and the end of input as a CR alone; no reply holds either inside.
+  const encode = (reply) => (reply === null ? '\r' : reply.endsWith('\n') ? reply : reply + '\r');
+  const decode = (record) =>
+    (record.match(/[^\r\n]*[\r\n]/g) ?? []).map((r) => (r === '\r' ? null : r.replace(/\r$/, '')));
   const isReplies = (replies) =>
     Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string');
 
-  function savedReplies() {
-    if (isReplies(history.state?.replies)) return history.state.replies;
+  // The game is kept twice, for a reload: in the tab's sessionStorage, one
+  // chunk appended a task, and in the history entry's state, written whole
+  // at each wait for the player. Either may be behind: Chromium throttles
+  // the history entry, and hands a page reloaded from disk its storage of
+  // up to a second before. Each names its game by a number, the time it
+  // began or one more than the last game's, and of one game the longer
+  // record is the later.
+  const kept = {game: 0, record: '', unsaved: '', chunks: 0, storage: true, due: false,
+                historyWritten: -1, historyTimer: 0, historyTimes: []};
+
+  function fromStorage() {
     try {
-      const replies = JSON.parse(sessionStorage.getItem(kSavedReplies));
-      if (isReplies(replies)) return replies;
+      const game = Number(sessionStorage.getItem(kGameKey) ?? NaN);
+      if (Number.isSafeInteger(game) && game > 0) {
+        let record = '';
+        let chunks = 0;
+        for (let chunk; (chunk = sessionStorage.getItem(kChunkKey(game, chunks))) !== null; chunks++) {
+          record += chunk;
+        }
+        return {game, record, chunks};
+      }
+      const old = JSON.parse(sessionStorage.getItem(kOldKey));
+      if (isReplies(old)) return {game: 0, record: old.map(encode).join('')};
     } catch {}
-    return [];
+    return null;
   }
+
+  function fromHistory() {
+    const state = history.state;
+    if (Number.isSafeInteger(state?.game) && state.game > 0 && typeof state.record === 'string') {
+      return {game: state.game, record: state.record};
+    }
+    return isReplies(state?.replies) ? {game: 0, record: state.replies.map(encode).join('')} : null;
+  }
+
+  // The tab's storage made over to the current game: its number, and no
+  // chunk of another's.
+  function restartStorage() {
+    kept.chunks = 0;
+    kept.storage = true;
+    try {
+      sessionStorage.setItem(kGameKey, String(kept.game));
+      for (let i = sessionStorage.length - 1; i >= 0; i--) {
+        const key = sessionStorage.key(i);
+        if (key === kOldKey || (key.startsWith('racing-manager.') && key !== kGameKey)) {
+          sessionStorage.removeItem(key);
+        }
+      }
+    } catch {
+      kept.storage = false;
+    }
+  }
+
+  function saveChunk() {
+    const chunk = kept.unsaved;
+    kept.unsaved = '';
+    if (chunk === '' || !kept.storage) return;
+    // A store that is full or refuses keeps what it took: the history
+    // entry has the rest.
+    try {
+      sessionStorage.setItem(kChunkKey(kept.game, kept.chunks), chunk);
+      kept.chunks += 1;
+    } catch {
+      kept.storage = false;
+    }
+  }
+
+  // Written whole, once the writes of the last kHistoryMs allow.
+  function writeHistory() {
+    const times = kept.historyTimes;
+    while (times.length > 0 && performance.now() - times[0] >= kHistoryMs) times.shift();
+    if (times.length >= kHistoryWrites) {
+      kept.historyTimer ||= setTimeout(() => {
+        kept.historyTimer = 0;
+        writeHistory();
+      }, times[0] + kHistoryMs - performance.now());
+      return;
+    }
+    times.push(performance.now());
+    kept.historyWritten = kept.record.length;
+    try {
+      history.replaceState({game: kept.game, record: kept.record}, '');
+    } catch {}
+  }
+
+  // Both stores brought up to the record: at each wait for the player, as
+  // the page is left, and, BUSY, after each task that read replies.
+  function keepNow(busy = false) {
+    kept.due = false;
+    saveChunk();
+    const last = kept.historyTimes[kept.historyTimes.length - 1] ?? -Infinity;
+    if (kept.historyWritten !== kept.record.length && kept.historyTimer === 0 &&
+        !(busy && performance.now() - last < kBusyHistoryMs)) {
+      writeHistory();
+    }
+  }
+
+  function keep(reply) {
+    const text = encode(reply);
+    kept.record += text;
+    kept.unsaved += text;
+    if (!kept.due) soon(() => kept.due && keepNow(true));
+    kept.due = true;
+  }
+
+  // The latest game either store holds, kept again in both; its replies.
+  function resumed() {
+    const stored = fromStorage();
+    const entry = fromHistory();
+    const latest =
+      stored === null || (entry !== null &&
+        (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
+        ? entry
+        : stored;
+    kept.game = latest?.game || Date.now();
+    kept.record = latest?.record ?? '';
+    if (latest !== null && latest === stored && stored.game > 0) {
+      kept.chunks = stored.chunks;
+    } else {
+      restartStorage();
+      kept.unsaved = kept.record;
+    }
+    keepNow();
+    return decode(kept.record);
+  }
+
+  function keepNewGame() {
+    kept.game = Math.max(Date.now(), kept.game + 1);
+    kept.record = '';
+    kept.unsaved = '';
+    kept.historyWritten = -1;
+    restartStorage();
+    keepNow();
+  }
+
+  addEventListener('pagehide', () => keepNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepNow();
+  });
 
   function beep() {
     // A browser without Web Audio plays on in silence.
@@ -86,32 +243,6 @@
     tone.stop(audio.currentTime + kBeepSeconds);
   }
 
-  // Once a frame, however many lines come: the replies not yet read shown
-  // below the log, and the latest line in view.
-  function showLatest() {
-    if (framePending) return;
-    framePending = true;
-    requestAnimationFrame(() => {
-      framePending = false;
-      const waiting = sent.filter((reply) => !reply.begun && reply.text !== null);
-      queue.replaceChildren(...waiting.map((reply) => {
-        const item = document.createElement('li');
-        item.textContent = echoOf(reply.text);
-        return item;
-      }));
-      queue.hidden = waiting.length === 0;
-      window.scrollTo(0, document.documentElement.scrollHeight);
-    });
-  }
-
-  function addLine(text) {
-    const line = document.createElement('div');
-    line.textContent = text;
-    log.append(line);
-    showLatest();
-    return line;
-  }
-
   // A reply as a console echoes it: without its line end, and a control
   // character as ^X.
   const echoOf = (text) =>
@@ -119,106 +250,316 @@
       .replace(/\n$/, '')
       .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
-  function send(text) {
-    sent.push({text, bytes: null, begun: false});
-    showLatest();
-    if (waitingRead !== null) {
-      const take = waitingRead;
-      waitingRead = null;
+  // The lines of a game as a console shows them: its bytes cut at line
+  // ends, the bell shown as nothing, and each reply it reads echoed on a
+  // line of its own. Each line, {text, reply}, goes to `added` when it
+  // begins; `grown` hears of a line the game goes on to write more of.
+  function screen(added, grown, bell) {
+    const decoder = new TextDecoder();
+    let open = null;
+    return {
+      echo(text) {
+        open = null;
+        added({text: echoOf(text), reply: true});
+      },
+      write(bytes) {
+        const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
+        parts.forEach((part, i) => {
+          // A line that held only bells is no line at all.
+          const text = part.replace(/\x07/g, () => {
+            bell();
+            return '';
+          });
+          const ended = i < parts.length - 1;
+          if (open !== null) {
+            if (text !== '') {
+              open.text += text;
+              grown(open);
+            }
+          } else if (text !== '' || (ended && part === '')) {
+            open = {text, reply: false};
+            added(open);
+          }
+          if (ended) open = null;
+        });
+      },
+    };
+  }
+
+  // The game's reads from a queue of replies, {items, next}: up to `size`
+  // bytes of the oldest, `begin` called as each is begun, and `wait` given
+  // the read to finish once there is one. Reads of replies already there
+  // run on, and each kSliceMs the page takes its turn.
+  function reads(replies, begin, wait) {
+    return (size) =>
+      new Promise((resolve) => {
+        const take = () => {
+          if (replies.stopped) return;
+          const first = replies.items[replies.next];
+          if (first.bytes === undefined) {
+            first.bytes = first.text === null ? null : encoder.encode(first.text);
+            begin(first);
+          }
+          if (first.bytes === null || first.bytes.length <= size) {
+            replies.next += 1;
+            if (replies.next > 4096 && replies.next * 2 > replies.items.length) {
+              replies.items = replies.items.slice(replies.next);
+              replies.next = 0;
+            }
+            resolve(first.bytes ?? new Uint8Array(0));
+          } else {
+            resolve(first.bytes.subarray(0, size));
+            first.bytes = first.bytes.subarray(size);
+          }
+        };
+        if (replies.next === replies.items.length) {
+          wait(take);
+        } else if (performance.now() - sliceStart < kSliceMs) {
+          take();
+        } else {
+          soon(() => {
+            sliceStart = performance.now();
+            take();
+          });
+        }
+      });
+  }
+
+  // A game played from REPLIES in an instance of its own, to its end or to
+  // where it waits for more: the text of its record, every line as the page
+  // shows them, in ASCII with LF line ends.
+  function recordOf(replies) {
+    return new Promise((resolve) => {
+      const lines = [];
+      const done = () => resolve(lines.map((line) => ascii(line.text) + '\n').join(''));
+      const played = screen((line) => lines.push(line), () => {}, () => {});
+      const queued = {items: replies.map((text) => ({text})), next: 0, stopped: false};
+      const readInput = reads(queued, (reply) => reply.text !== null && played.echo(reply.text), done);
+      sliceStart = performance.now();
+      createRacingManager({readInput, writeOutput: played.write, endGame: done});
+    });
+  }
+
+  // A character beyond printable ASCII as `cat -v` shows it: a control as
+  // ^X, another's UTF-8 bytes as M- and the byte less 128.
+  const caret = (c) => (c < 32 ? '^' + String.fromCharCode(c + 64) : c === 127 ? '^?' : String.fromCharCode(c));
+  const ascii = (text) =>
+    /[^\t\x20-\x7e]/.test(text)
+      ? Array.from(encoder.encode(text), (b) => (b === 9 ? '\t' : b < 128 ? caret(b) : 'M-' + caret(b - 128))).join('')
+      : text;
+
+  // The game on the page: what it has been sent and has read, and the log.
+  let game = null;
+  // Lines the game has made since the log was drawn, the newest kLogLines
+  // of them at most; the line drawn already that the game wrote more of.
+  let fresh = [];
+  let grownLine = null;
+  let rows = 0;
+  let lines = 0;
+  // The lines since the game read its last reply: what it asks now.
+  let question = [];
+  let described = [];
+  let queueChanged = false;
+  let framePending = false;
+
+  function added(line) {
+    lines += 1;
+    fresh.push(line);
+    if (fresh.length > 2 * kLogLines) fresh = fresh.slice(-kLogLines);
+    if (!line.reply) {
+      if (question.length < kLogLines) question.push(line);
+      game.lastLines = [game.lastLines[1], line];
+    }
+    drawSoon();
+  }
+
+  function grown(line) {
+    if (line.row) grownLine = line;
+    drawSoon();
+  }
+
+  function drawSoon() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(draw);
+  }
+
+  // The log brought up to the game: at each of its waits and once a frame,
+  // however many lines come.
+  function draw() {
+    framePending = false;
+    if (grownLine !== null) grownLine.row.textContent = grownLine.text;
+    grownLine = null;
+    if (fresh.length > 0) {
+      let newest = fresh;
+      // Lines never drawn are dropped, and with them those before them.
+      if (fresh.length > kLogLines) {
+        newest = fresh.slice(-kLogLines);
+        log.replaceChildren();
+        rows = 0;
+      }
+      fresh = [];
+      const block = document.createDocumentFragment();
+      for (const line of newest) {
+        line.row = document.createElement('div');
+        line.row.textContent = line.text;
+        if (line.reply) line.row.className = 'reply';
+        block.append(line.row);
+      }
+      log.append(block);
+      rows += newest.length;
+      if (rows > kLogLines + kLogTrim) {
+        for (; rows > kLogLines; rows--) log.firstChild.remove();
+      }
+      earlier.hidden = lines === rows;
+    }
+    if (queueChanged) drawQueue();
+    describe();
+    window.scrollTo(0, document.documentElement.scrollHeight);
+  }
+
+  // The replies sent ahead of the game, below the log until it reads them.
+  function drawQueue() {
+    queueChanged = false;
+    const {items, next} = game.replies;
+    const waiting = [];
+    let more = 0;
+    for (let i = next; i < items.length; i++) {
+      const reply = items[i];
+      if (reply.bytes !== undefined || reply.text === null || reply.replayed) continue;
+      if (waiting.length === kQueueShown) {
+        more = items.length - i;
+        break;
+      }
+      waiting.push(echoOf(reply.text));
+    }
+    if (more > 0) waiting.push(`… i jeszcze ${more}`);
+    queue.replaceChildren(...waiting.map((text) => {
+      const item = document.createElement('li');
+      item.textContent = text;
+      return item;
+    }));
+    queue.hidden = waiting.length === 0;
+  }
+
+  // The field described by the question it answers, for a screen reader
+  // that comes back to it.
+  function describe() {
+    const rowsNow = question.filter((line) => line.row?.isConnected).map((line) => line.row);
+    if (rowsNow.length === described.length && rowsNow.every((row, i) => row === described[i])) return;
+    for (const row of described) row.removeAttribute('id');
+    described = rowsNow;
+    described.forEach((row, i) => {
+      row.id = `question-${i}`;
+    });
+    if (described.length > 0 && !field.disabled) {
+      field.setAttribute('aria-describedby', described.map((row) => row.id).join(' '));
+    } else {
+      field.removeAttribute('aria-describedby');
+    }
+  }
+
+  const say = (text) => {
+    status.textContent = text;
+  };
+
+  // Recall of the lines sent, as a shell's: Up and Down, the line being
+  // typed kept below the newest; a line sent twice in a row is kept once.
+  const recall = {lines: [], at: 0, draft: ''};
+  function remember(text) {
+    const line = text?.replace(/\n$/, '');
+    if (line && line !== recall.lines[recall.lines.length - 1]) recall.lines.push(line);
+    recall.at = recall.lines.length;
+    recall.draft = '';
+  }
+
+  function send(text, replayed = false) {
+    game.replies.items.push({text, replayed});
+    remember(text);
+    queueChanged = true;
+    drawSoon();
+    const take = game.waiting;
+    if (take !== null) {
+      game.waiting = null;
       log.dataset.game = 'playing';
+      sliceStart = performance.now();
       take();
     }
   }
 
   // The reply the game begins to read goes into the log below the prompt
-  // that asked for it, and is kept for a reload.
+  // that asked for it, and is kept for a reload and the record: a reply
+  // from before a reload is kept already.
   function begin(reply) {
-    if (reply.text !== null) {
-      openLine = null;
-      addLine(echoOf(reply.text));
-    }
-    read.push(reply.text);
-    saveReplies(read);
+    if (reply.text !== null) game.screen.echo(reply.text);
+    question = [];
+    game.read.push(reply.text);
+    if (!reply.replayed) keep(reply.text);
+    queueChanged = true;
   }
 
-  // The game's read: up to `size` bytes of the oldest reply, waiting for one
-  // if there is none; no bytes at the end of input.
-  function readInput(size) {
-    return new Promise((resolve) => {
-      const take = () => {
-        const first = sent[0];
-        if (!first.begun) {
-          first.begun = true;
-          if (first.text !== null) first.bytes = encoder.encode(first.text);
-          begin(first);
-        }
-        if (first.bytes === null || first.bytes.length <= size) {
-          sent.shift();
-          resolve(first.bytes ?? new Uint8Array(0));
-        } else {
-          resolve(first.bytes.subarray(0, size));
-          first.bytes = first.bytes.subarray(size);
-        }
-      };
-      if (sent.length > 0) {
-        take();
-      } else {
-        replaying = false;
-        waitingRead = take;
-        // Where the game waits for the player, for whoever watches the page.
-        log.dataset.game = 'waiting';
-      }
-    });
-  }
-
-  // The game's bytes: whole lines, or a long one in parts. The bell rings
-  // and shows nothing; a line that held only bells is no line at all.
-  function writeOutput(bytes) {
-    const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
-    parts.forEach((part, i) => {
-      const text = part.replace(/\x07/g, () => {
-        beep();
-        return '';
-      });
-      const ended = i < parts.length - 1;
-      if (openLine !== null) {
-        openLine.textContent += text;
-      } else if (text !== '' || (ended && part === '')) {
-        openLine = addLine(text);
-      }
-      if (ended) openLine = null;
-    });
+  function waitForPlayer(take) {
+    replaying = false;
+    game.waiting = take;
+    keepNow();
+    draw();
+    // Where the game waits for the player, for whoever watches the page.
+    log.dataset.game = 'waiting';
   }
 
   function endGame() {
-    log.dataset.game = 'over';
+    game.over = true;
+    game.waiting = null;
+    // What was sent and never read is dropped, as a process's unread input.
+    game.replies.items = [];
+    game.replies.next = 0;
+    queueChanged = true;
+    replaying = false;
     field.disabled = true;
-    sent = [];
-    waitingRead = null;
-    saveReplies(null);
-    // Not focused: an Enter meant for the last prompt must not start a game.
-    newGameButton.hidden = false;
-    showLatest();
+    // The game ends with its score line and its farewell.
+    game.score = game.lastLines[0]?.text;
+    shareButton.hidden = game.score === undefined;
+    keepNow();
+    draw();
+    field.removeAttribute('aria-describedby');
+    log.dataset.game = 'over';
   }
 
   function startGame(replies) {
+    if (game !== null) game.replies.stopped = true;
+    game = {replies: {items: [], next: 0, stopped: false}, read: [], waiting: null, over: false, lastLines: [null, null]};
     log.dataset.game = 'playing';
-    newGameButton.hidden = true;
     log.replaceChildren();
-    queue.replaceChildren();
-    queue.hidden = true;
-    sent = [];
-    read = [];
-    openLine = null;
-    waitingRead = null;
-    decoder = new TextDecoder();
+    fresh = [];
+    grownLine = null;
+    rows = 0;
+    lines = 0;
+    question = [];
+    earlier.hidden = true;
+    shareButton.hidden = true;
+    say('');
     form.hidden = false;
+    controls.hidden = false;
     field.disabled = false;
     field.value = '';
     replaying = replies.length > 0;
-    for (const reply of replies) send(reply);
-    createRacingManager({readInput, writeOutput, endGame});
+    for (const reply of replies) send(reply, true);
+    game.screen = screen(added, grown, beep);
+    sliceStart = performance.now();
+    // A module the browser cannot compile (a host's policy that forbids
+    // WebAssembly, a damaged page) throws here.
+    try {
+      createRacingManager({readInput: reads(game.replies, begin, waitForPlayer), writeOutput: game.screen.write, endGame});
+    } catch {
+      cannotRun();
+      return;
+    }
     field.focus();
+  }
+
+  function newGame() {
+    keepNewGame();
+    startGame([]);
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -226,9 +567,9 @@
   function insertLines(text) {
     const before = field.value.slice(0, field.selectionStart ?? field.value.length);
     const after = field.value.slice(field.selectionEnd ?? field.value.length);
-    const lines = (before + text).split(/\r\n|\r|\n/);
-    const last = lines.pop();
-    for (const line of lines) send(line + '\n');
+    const sentLines = (before + text).split(/\r\n|\r|\n/);
+    const last = sentLines.pop();
+    for (const line of sentLines) send(line + '\n');
     field.value = last + after;
     field.setSelectionRange(last.length, last.length);
   }
@@ -241,12 +582,22 @@
   });
 
   field.addEventListener('keydown', (event) => {
+    const plain = !event.altKey && !event.metaKey;
     // Ctrl-D, as at a POSIX terminal: it sends what is typed as it is, and
     // on an empty field it ends the input.
-    if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'd') {
+    if (event.ctrlKey && plain && event.key.toLowerCase() === 'd') {
       event.preventDefault();
       send(field.value === '' ? null : field.value);
       field.value = '';
+    } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && plain && !event.ctrlKey &&
+               !event.shiftKey && !event.isComposing) {
+      event.preventDefault();
+      const at = recall.at + (event.key === 'ArrowUp' ? -1 : 1);
+      if (at < 0 || at > recall.lines.length) return;
+      if (recall.at === recall.lines.length) recall.draft = field.value;
+      recall.at = at;
+      field.value = at === recall.lines.length ? recall.draft : recall.lines[at];
+      field.setSelectionRange(field.value.length, field.value.length);
     }
   });
 
@@ -265,12 +616,76 @@
     insertLines(event.data);
   });
 
+  // A game under way is dropped only once the player says so.
   newGameButton.addEventListener('click', () => {
-    saveReplies(null);
-    startGame([]);
+    if (!game.over && (game.read.length > 0 || game.replies.items.length > game.replies.next)) {
+      confirmDialog.showModal();
+    } else {
+      newGame();
+    }
   });
+  document.getElementById('confirm-new').addEventListener('click', () => {
+    confirmDialog.close();
+    newGame();
+  });
+  document.getElementById('confirm-keep').addEventListener('click', () => confirmDialog.close());
+  confirmDialog.addEventListener('close', () => {
+    if (!field.disabled) field.focus();
+  });
+
+  let saving = false;
+  saveButton.addEventListener('click', async () => {
+    if (saving) return;
+    saving = true;
+    let text;
+    try {
+      text = await recordOf(game.read.slice());
+    } finally {
+      saving = false;
+    }
+    const two = (n) => String(n).padStart(2, '0');
+    const now = new Date();
+    const link = document.createElement('a');
+    link.download = `racing-manager-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
+      `${two(now.getHours())}${two(now.getMinutes())}.txt`;
+    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    say(`Zapisano przebieg gry w pliku ${link.download}.`);
+  });
+
+  // Shared where the browser can share, as a phone's does; copied where it
+  // cannot.
+  const canShare = typeof navigator.share === 'function';
+  if (canShare) shareButton.textContent = 'Udostępnij wynik';
+  shareButton.addEventListener('click', async () => {
+    const text = `${document.title}: ${game.score}`;
+    const data = hosted ? {title: document.title, text, url: location.href} : {title: document.title, text};
+    if (canShare && (navigator.canShare?.(data) ?? true)) {
+      // A share the player closes is no error.
+      try {
+        await navigator.share(data);
+      } catch {}
+      return;
+    }
+    try {
+      await navigator.clipboard.writeText(hosted ? `${text} ${location.href}` : text);
+      say('Skopiowano wynik do schowka.');
+    } catch {
+      say(`Nie udało się skopiować wyniku. ${text}`);
+    }
+  });
+
+  // Served from a host, the page is an application to install and to play
+  // offline: its manifest, and the worker that keeps it. From disk it asks
+  // for nothing.
+  if (hosted) {
+    const parts = document.getElementById('hosted');
+    document.head.append(parts.content.cloneNode(true));
+    navigator.serviceWorker?.register(parts.dataset.worker).catch(() => {});
+  }
 
   // In a task of its own, after the script's: two short tasks keep the
   // page answering on a slow phone where one long one would not.
-  setTimeout(() => startGame(savedReplies()), 0);
+  setTimeout(() => startGame(resumed()), 0);
 })();

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Checks the web .zip: one folder holding the page as built and the licence,
-# and nothing else.
-#   check_zip.sh ZIP PAGE LICENSE
+# Checks the web .zip: one folder holding the licence and each file as
+# built (the page and what a host serves beside it), and nothing else.
+#   check_zip.sh ZIP LICENSE FILE...
 set -euo pipefail
-zip=$1 page=$2 licence=$3
+zip=$1
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 
 folder=$(basename "$zip" .zip)
-expected=$(printf '%s\n' "$folder/LICENSE" "$folder/racing-manager.html")
+expected=$(for original; do echo "$folder/$(basename "$original")"; done | LC_ALL=C sort)
 actual=$(cd "$work" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 status=0
 if [ "$expected" != "$actual" ]; then
@@ -17,8 +18,8 @@ if [ "$expected" != "$actual" ]; then
   diff <(echo "$expected") <(echo "$actual") || true
   status=1
 fi
-for pair in "racing-manager.html:$page" "LICENSE:$licence"; do
-  name=${pair%%:*} original=${pair#*:}
+for original; do
+  name=$(basename "$original")
   if [ -f "$work/$folder/$name" ] && ! cmp -s "$work/$folder/$name" "$original"; then
     echo "FAIL: $name in the .zip differs from $original"
     status=1

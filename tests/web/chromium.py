@@ -36,14 +36,20 @@ def start_chromium(window, prefs=None):
 
 
 @contextlib.contextmanager
-def static_host(page):
+def static_host(page, headers=()):
     """The folder of the file PAGE served over HTTP on the loopback, as any
-    static host would; yields the page's address."""
+    static host would, with HEADERS (name, value) added to each response as
+    a host may add them; yields the page's address."""
     folder = os.path.dirname(os.path.abspath(page))
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *arguments, **options):
             super().__init__(*arguments, directory=folder, **options)
+
+        def end_headers(self):
+            for name, value in headers:
+                self.send_header(name, value)
+            super().end_headers()
 
         def log_message(self, *arguments):
             pass

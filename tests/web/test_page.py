@@ -2,6 +2,7 @@
 """The browser page, played in headless Chromium as players would.
 
     test_page.py PAGE TRANSCRIPTS_DIR [unittest arguments]
+    test_page.py --list    its suites, one a line
 
 Every golden transcript is played into the page, key by key and through
 each other way a browser delivers text. Each line is typed when the page
@@ -11,8 +12,11 @@ game waited for it.
 """
 import http.server
 import io
+import json
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -27,9 +31,10 @@ import chromium
 PAGE = TRANSCRIPTS = None
 
 BELL = '\a'
-FAREWELL = 'Dziekuje za gre!'
-FIELD_NAME = 'Twoja odpowiedz (liczba)'
-NOTICE = 'Ta gra potrzebuje przegladarki z wlaczonym JavaScriptem i WebAssembly.'
+TITLE = 'Menedżer kierowcy wyścigowego'
+FIELD_NAME = 'Twoja odpowiedź (liczba)'
+NOTICE = 'Ta gra potrzebuje przeglądarki z włączonym JavaScriptem i WebAssembly.'
+EARLIER = 'Wcześniejsze wiersze gry są w pliku, który zapisuje przycisk „Zapisz przebieg”.'
 WAIT_SECONDS = 15
 DESKTOP = (1280, 1000)
 PHONE = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
@@ -170,16 +175,17 @@ class PageTestCase(unittest.TestCase):
     def run_js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
 
-    def open_page(self, hold_reads=False):
+    def open_page(self, hold_reads=False, url=None):
         """A new game: the tab's saved replies from a test before are gone.
-        With HOLD_READS each of the game's reads waits for the test."""
+        With HOLD_READS each of the game's reads waits for the test. From
+        disk, or from URL."""
         scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
             # From another page, or the browser would count it a reload.
             self.driver.get('about:blank')
-            self.driver.get('file://' + os.path.abspath(PAGE))
+            self.driver.get(url or 'file://' + os.path.abspath(PAGE))
         finally:
             for script in scripts:
                 self.cdp('Page.removeScriptToEvaluateOnNewDocument', **script)
@@ -202,8 +208,8 @@ class PageTestCase(unittest.TestCase):
     def field(self):
         return self.driver.find_element(By.ID, 'reply')
 
-    def wait_until(self, condition, message):
-        deadline = time.monotonic() + WAIT_SECONDS
+    def wait_until(self, condition, message, seconds=WAIT_SECONDS):
+        deadline = time.monotonic() + seconds
         while not (result := condition()):
             if time.monotonic() > deadline:
                 self.fail(message() if callable(message) else message)
@@ -262,9 +268,9 @@ class PageTestCase(unittest.TestCase):
         return self.run_js('return window.beeps')
 
     def game_over(self):
-        return self.driver.find_element(By.ID, 'new-game').is_displayed()
+        return self.run_js("return document.getElementById('log').dataset.game") == 'over'
 
-    def turn(self, answered=None):
+    def turn(self, answered=None, seconds=WAIT_SECONDS):
         """Waits until the page marks that the game waits for the player, or
         that it is over; returns the log then, or None once it is over.
         ANSWERED, the log at the wait just answered, is not a new wait."""
@@ -273,8 +279,76 @@ class PageTestCase(unittest.TestCase):
                 return [document.getElementById('log').dataset.game ?? null,
                         Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)]''')
             return (game == 'over' or game == 'waiting' and log != answered) and (game, log)
-        game, log = self.wait_until(mark, lambda: f'the game neither waits nor ends: {self.log()}')
+        game, log = self.wait_until(mark, lambda: f'the game neither waits nor ends: {self.log()[-20:]}',
+                                    seconds)
         return log if game == 'waiting' else None
+
+    def press(self, element_id):
+        """Presses a button as the class's player does: with the mouse, or
+        on a phone with a finger's tap."""
+        element = self.driver.find_element(By.ID, element_id)
+        if not self.DEVICE:
+            element.click()
+            return
+        x, y = self.run_js('''
+            arguments[0].scrollIntoView({block: 'center'});
+            const box = arguments[0].getBoundingClientRect();
+            return [box.x + box.width / 2, box.y + box.height / 2]''', element)
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def saved_record(self):
+        """The file that "Zapisz przebieg" saves, as bytes."""
+        folder = tempfile.mkdtemp(prefix='downloads-')
+        try:
+            self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=folder)
+            self.press('save')
+            names = self.wait_until(
+                lambda: [n for n in os.listdir(folder) if not n.endswith('.crdownload')],
+                'nothing was saved', seconds=120)
+            self.assertEqual(1, len(names), names)
+            self.assertRegex(names[0], r'^racing-manager-\d{4}-\d\d-\d\d-\d{4}\.txt$')
+            with open(os.path.join(folder, names[0]), 'rb') as record:
+                return record.read()
+        finally:
+            shutil.rmtree(folder)
+
+    def assert_same_lines(self, expected, actual, what):
+        """EXPECTED and ACTUAL the same lines; else the first that differs,
+        which a diff of half a million lines would bury."""
+        if expected == actual:
+            return
+        first = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+                     min(len(expected), len(actual)))
+        self.fail(f'{what}: {len(actual)} lines against {len(expected)}; from line {first + 1}, '
+                  f'expected {expected[first:first + 3]}, got {actual[first:first + 3]}')
+
+    def refused(self, count):
+        """The log of level 4 and COUNT refused purchases at race 1, each
+        echoed below the prompt that reads it: the golden game of one
+        refusal, its refusal repeated."""
+        waits = self.reference('race1_refusal').waits
+        return waits[1] + waits[2][len(waits[1]):] * count
+
+    def at_race_2(self):
+        """A new game of won_level1's first two replies, typed; the log at
+        race 2's menu, where it then waits."""
+        self.open_page()
+        game = Game.of('won_level1')
+        self.play_turns(game, 2)
+        return self.turn(game.waits[-1])
+
+    def paste_refusals(self, count, url=None):
+        """A new game at level 4, COUNT refusals pasted at race 1's prompt;
+        returns the log where they were pasted."""
+        expected = self.refused(0)
+        self.open_page(url=url)
+        prompt = self.first_prompt()
+        self.type_line(Typed('4', '\n'))
+        at_race_1 = self.turn(prompt)
+        self.assertEqual(expected, at_race_1)
+        self.paste('4\n' * count)
+        return at_race_1
 
     def first_prompt(self):
         """The log when the game first waits: the opening of every game."""
@@ -438,6 +512,16 @@ class RepliesTest(PageTestCase):
             self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
+    def test_a_paste_waits_shown_in_part(self):
+        # The first fifty, and how many more: a paste of thousands would
+        # take the page long to draw at each reply the game reads.
+        prompt = self.reference('won_level1').waits[0]
+        self.open_page(hold_reads=True)
+        self.wait_for_log(prompt)
+        self.paste('7\n' * 500)
+        self.wait_until(lambda: self.queued() == ['7'] * 50 + ['… i jeszcze 450'],
+                        lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
+
     def test_ctrl_d(self):
         # On an empty field Ctrl-D ends the input: the game plays on with 0
         # for each reply. After text, it sends the text with no line end.
@@ -484,7 +568,7 @@ class GameOverTest(PageTestCase):
         self.open_page()
         self.play('won_level1')
         finished = self.log()
-        self.assertEqual(FAREWELL, finished[-1])
+        self.assertEqual(golden_lines('won_level1')[-1], finished[-1], 'the farewell is last')
         button = self.driver.find_element(By.ID, 'new-game')
         self.assertNotEqual(button, self.driver.switch_to.active_element)
         for keys in (Keys.ENTER, ' ', '1' + Keys.ENTER):
@@ -517,7 +601,17 @@ class GameOverTest(PageTestCase):
         self.play_turns(game)
         self.finish(game, bells=game.bells() - rung)
 
-        # A finished game does not come back; a new one starts.
+        # A finished game comes back, score and all, at every reload until
+        # "Nowa gra", which the game over starts without asking.
+        finished = self.log()
+        for _ in range(2):
+            self.driver.refresh()
+            self.wait_until(self.game_over, 'the finished game did not come back')
+            self.wait_for_log(finished)
+            self.assertFalse(self.field().is_enabled(), 'the field takes replies after the game')
+            self.assertTrue(self.driver.find_element(By.ID, 'new-game').is_displayed())
+        self.driver.find_element(By.ID, 'new-game').click()
+        self.first_prompt()
         self.driver.refresh()
         self.first_prompt()
         self.assertFalse(self.game_over())
@@ -566,6 +660,321 @@ class GameOverTest(PageTestCase):
         self.assertEqual(at_race_1, self.turn(game.waits[-1]))
         self.driver.refresh()
         self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
+
+
+# Counts what the page writes to its two stores for a reload, and freezes
+# either on the test's word, as a browser that throttles it or has not yet
+# taken its writes.
+STORE_SPY = '''
+window.stores = {storageChars: 0, historyWrites: 0, frozen: {storage: false, history: false}};
+for (const name of ['setItem', 'removeItem', 'clear']) {
+  const original = Storage.prototype[name];
+  Storage.prototype[name] = function (...rest) {
+    if (window.stores.frozen.storage) return;
+    if (name === 'setItem') window.stores.storageChars += String(rest[1]).length;
+    return original.apply(this, rest);
+  };
+}
+const replaceState = History.prototype.replaceState;
+History.prototype.replaceState = function (...rest) {
+  if (window.stores.frozen.history) return;
+  window.stores.historyWrites += 1;
+  return replaceState.apply(this, rest);
+};
+'''
+
+
+class KeepingTest(PageTestCase):
+    """What the page keeps of a game for a reload: the tab's storage and the
+    history entry, either of which the browser may throttle."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=STORE_SPY)
+
+    def freeze(self, store):
+        self.run_js('window.stores.frozen[arguments[0]] = true', store)
+
+    def test_saving_costs_a_constant_per_reply(self):
+        # Each reply goes once into the tab's storage, and the history entry
+        # is written once for many replies, not for each.
+        count = 2000
+        at_race_1 = self.paste_refusals(count)
+        self.assertEqual(self.refused(count)[-50:], self.turn(at_race_1)[-50:])
+        stores = self.run_js('return window.stores')
+        kept = len('4\n') * (count + 1)
+        self.assertLess(stores['storageChars'], 2 * kept, 'the storage took each reply more than once')
+        self.assertLess(stores['historyWrites'], count // 10, 'the history entry written for each reply')
+
+    # The storage alone is tried from a host: from disk, Chromium may hand a
+    # reloaded page the storage of a second before, which is why the page
+    # keeps its history entry too.
+    def test_a_reload_resumes_the_latest_game_whichever_store_lags(self):
+        cases = [
+            # Chromium throttles the history entry beyond 200 writes.
+            ('250 refusals pasted', None, 250, False),
+            ('the history entry behind', 'history', 3, True),
+            ('the storage behind', 'storage', 3, False),
+        ]
+        for why, frozen, count, hosted in cases:
+            with self.subTest(why), static_host() as url:
+                expected = self.refused(count)
+                at_race_1 = self.paste_refusals(0, url if hosted else None)
+                if frozen:
+                    self.freeze(frozen)
+                self.paste('4\n' * count)
+                log = self.turn(at_race_1)
+                self.assertEqual(expected[-len(log):], log)
+                self.driver.refresh()
+                log = self.turn()
+                self.assertEqual(expected[-len(log):], log, 'the log where the reloaded game waits')
+                # The log's newest lines are alike from one refusal to the
+                # next; the record tells how many the game has read.
+                self.assert_same_lines(expected, self.saved_record().decode().split('\n')[:-1],
+                                       'the record of the reloaded game')
+
+    def test_a_store_left_from_an_older_game_is_not_taken_for_the_latest(self):
+        # The older game has read more replies than the new one.
+        at_race_1 = self.reference('won_level1').waits[1]
+        for frozen in ('history', 'storage'):
+            with self.subTest(f'the {frozen} behind'), static_host() as url:
+                self.turn(self.paste_refusals(5, url if frozen == 'history' else None))
+                self.freeze(frozen)
+                self.press('new-game')
+                self.press('confirm-new')
+                prompt = self.first_prompt()
+                self.type_line(Typed('1', '\n'))
+                self.assertEqual(at_race_1, self.turn(prompt))
+                self.driver.refresh()
+                self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
+
+    def test_a_game_the_page_of_1_1_0_kept_comes_back(self):
+        at_race_2 = self.reference('won_level1').waits[2]
+        cases = [
+            ('in the storage', "sessionStorage.setItem('racing-manager.replies', '[\"1\\\\n\", \"2\\\\n\"]');"),
+            ('in the history entry', "history.replaceState({replies: ['1\\n', '2\\n']}, '');"),
+        ]
+        for why, keep in cases:
+            with self.subTest(why), static_host() as url:
+                self.open_page(url=url)
+                self.first_prompt()
+                self.run_js('sessionStorage.clear(); history.replaceState(null, "");' + keep)
+                self.driver.refresh()
+                self.assertEqual(at_race_2, self.turn())
+
+
+class LongGameTest(PageTestCase):
+    def test_a_100_kb_paste_of_refusals_plays_every_reply_and_the_record_keeps_every_line(self):
+        # Some 560,000 lines: the log keeps the newest thousands, a line
+        # above says where the rest are, and the saved record has them all.
+        count = 51200
+        expected = self.refused(count)
+        at_race_1 = self.paste_refusals(count)
+        log = self.turn(at_race_1, seconds=300)
+        self.assertTrue(1000 <= len(log) <= 10000, f'{len(log)} lines in the log')
+        self.assert_same_lines(expected[-len(log):], log, 'the log')
+        self.assertTrue(self.driver.find_element(By.ID, 'earlier').is_displayed())
+        self.assertEqual(EARLIER, self.driver.find_element(By.ID, 'earlier').text)
+        record = self.saved_record().decode('ascii').split('\n')
+        self.assertEqual('', record.pop(), 'the record\'s last line end')
+        self.assert_same_lines(expected, record, 'the saved record')
+        # And the next reply is read as any other: the engine bought.
+        waits = self.reference('race1_refusal').waits
+        self.type_line(Typed('2', '\n'))
+        log = self.turn(log)
+        self.assert_same_lines((expected + waits[3][len(waits[2]):])[-len(log):], log,
+                               'the log after the next reply')
+
+
+def in_ascii(text):
+    """TEXT as `cat -v` shows its UTF-8 bytes: ^X, M-x, M-^X."""
+    def shown(byte):
+        low = byte & 0x7f
+        text = '^' + chr(low + 64) if low < 32 else '^?' if low == 127 else chr(low)
+        return 'M-' + text if byte >= 0x80 else text
+    return ''.join('\t' if byte == 9 else shown(byte) for byte in text.encode('utf-8'))
+
+
+class RecordTest(PageTestCase):
+    def test_the_saved_record_is_the_log_line_for_line(self):
+        # In ASCII, LF line ends: the game's lines as they are, and replies
+        # beyond ASCII as cat -v shows them.
+        def strange_reply():
+            prompt = self.first_prompt()
+            self.insert_text('zażółć\x01\x7f')
+            self.enter()
+            self.wait_until(self.game_over, 'the game did not end')
+            self.assertIn('zażółć^A^?', self.log()[len(prompt)])
+        cases = [('won_level1 typed', lambda: self.play('won_level1')),
+                 ('a reply beyond ASCII', strange_reply)]
+        for why, play in cases:
+            with self.subTest(why):
+                self.open_page()
+                play()
+                record = self.saved_record()
+                self.assertTrue(record.isascii() and record.endswith(b'\n') and b'\r' not in record)
+                self.assertEqual([in_ascii(line) for line in self.log()], record.decode().split('\n')[:-1])
+
+    def test_the_score_is_copied_where_the_browser_cannot_share(self):
+        self.cdp('Browser.grantPermissions', permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+        self.open_page()
+        share = self.driver.find_element(By.ID, 'share')
+        self.first_prompt()
+        self.assertFalse(share.is_displayed(), 'a score to copy before the end')
+        game = self.play('won_level1')
+        self.assertEqual('Kopiuj wynik', share.text)
+        share.click()
+        self.wait_until(lambda: self.driver.find_element(By.ID, 'status').text == 'Skopiowano wynik do schowka.',
+                        lambda: f'the status line: {self.driver.find_element(By.ID, "status").text}')
+        copied = self.driver.execute_async_script(
+            'navigator.clipboard.readText().then(arguments[0], (e) => arguments[0](String(e)))')
+        self.assertEqual(f'{TITLE}: {game.lines[-2]}', copied)
+
+
+class NewGameTest(PageTestCase):
+    def dialog_open(self):
+        return self.run_js("return document.getElementById('confirm').open")
+
+    def test_a_new_game_mid_game_once_the_player_says_so(self):
+        waits = self.reference('won_level1').waits
+        at_race_2 = self.at_race_2()
+        # Kept by "Graj dalej" and by Escape: the game goes on where it was.
+        for keep in (lambda: self.press('confirm-keep'), lambda: self.key('Escape', 27)):
+            self.press('new-game')
+            self.wait_until(self.dialog_open, 'no question before the game is dropped')
+            self.assertEqual('Porzucić tę grę i zacząć nową?',
+                             self.driver.find_element(By.ID, 'confirm-question').text)
+            keep()
+            self.wait_until(lambda: not self.dialog_open(), 'the question stays')
+            self.assertEqual(at_race_2, self.log())
+            self.assertEqual(self.field(), self.driver.switch_to.active_element)
+        self.type_line(Typed('3', '\n'))
+        self.assertEqual(waits[3], self.turn(at_race_2))
+        # Dropped when the player says so: a new game, which a reload keeps.
+        self.press('new-game')
+        self.wait_until(self.dialog_open, 'no question before the game is dropped')
+        self.press('confirm-new')
+        self.assertEqual(waits[0], self.turn())
+        self.assertEqual(self.field(), self.driver.switch_to.active_element)
+        self.driver.refresh()
+        self.assertEqual(waits[0], self.turn())
+        # Nothing read yet, nothing to lose: no question.
+        self.press('new-game')
+        self.assertFalse(self.dialog_open())
+        self.assertEqual(waits[0], self.turn())
+
+
+# A browser that can share, as a phone's: what it was given to share.
+SHARE_SPY = '''
+navigator.share = (data) => {
+  window.shared = data;
+  return Promise.resolve();
+};
+navigator.canShare = () => true;
+'''
+
+
+class PhoneNewGameTest(NewGameTest):
+    """The same on a phone, by taps, where the browser can share."""
+    DEVICE = PHONE
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=SHARE_SPY)
+
+    def test_the_score_is_shared_where_the_browser_can(self):
+        score = golden_lines('won_level1')[-2]
+        self.open_page()
+        self.play('won_level1')
+        self.assertEqual('Udostępnij wynik', self.driver.find_element(By.ID, 'share').text)
+        self.press('share')
+        self.assertEqual({'title': TITLE, 'text': f'{TITLE}: {score}'},
+                         self.wait_until(lambda: self.run_js('return window.shared'), 'nothing shared'))
+        # From a host, its address too.
+        with static_host() as url:
+            self.driver.get(url)
+            self.first_prompt()
+            self.paste(open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii').read())
+            self.wait_until(self.game_over, 'the game did not end')
+            self.press('share')
+            shared = self.wait_until(lambda: self.run_js('return window.shared'), 'nothing shared')
+            self.assertEqual(url, shared.get('url'))
+
+
+class RecallTest(PageTestCase):
+    def test_up_and_down_recall_the_lines_sent(self):
+        waits = self.reference('won_level1').waits
+        at_race_2 = self.at_race_2()
+        up, down = (lambda: self.key('ArrowUp', 38)), (lambda: self.key('ArrowDown', 40))
+        value = lambda: self.field().get_attribute('value')
+        self.type_keys('3')
+        # Up from the line being typed to the oldest and no further, Down
+        # back to it and no further.
+        for key, shown in ((up, '2'), (up, '1'), (up, '1'), (down, '2'), (down, '3'), (down, '3')):
+            key()
+            self.assertEqual(shown, value())
+        self.enter()
+        self.assertEqual(waits[3], self.turn(at_race_2))
+        # Kept across a reload, as the game is; a recalled line is sent as
+        # it stands: the fourth reply is the first again.
+        self.driver.refresh()
+        self.assertEqual(waits[3], self.turn())
+        for shown in ('3', '2', '1'):
+            up()
+            self.assertEqual(shown, value())
+        self.enter()
+        self.assertEqual(waits[4], self.turn(waits[3]))
+
+
+class HostedTest(PageTestCase):
+    """The page served with the files beside it that make it an application:
+    installable, and playable offline once visited."""
+
+    def test_installable_and_played_offline_once_visited(self):
+        level_one = self.reference('won_level1').waits[1]
+        folder = os.path.dirname(os.path.abspath(PAGE))
+        try:
+            with static_host() as url:
+                self.driver.get('about:blank')
+                self.driver.get(url)
+                prompt = self.first_prompt()
+                self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                                'no service worker took the page')
+                self.assertEqual([], self.cdp('Page.getInstallabilityErrors')['installabilityErrors'])
+                manifest = self.cdp('Page.getAppManifest')
+                self.assertEqual([], manifest['errors'])
+                manifest = json.loads(manifest['data'])
+                self.assertEqual((TITLE, 'pl'), (manifest['name'], manifest['lang']))
+                icons = {(icon['sizes'], icon.get('purpose', 'any')): icon['src'] for icon in manifest['icons']}
+                self.assertLessEqual({('192x192', 'any'), ('512x512', 'any'), ('512x512', 'maskable')}, set(icons))
+                for (sizes, _), name in icons.items():
+                    with Image.open(os.path.join(folder, name)) as icon:
+                        self.assertEqual(sizes, '%dx%d' % icon.size, name)
+                self.cdp('Network.enable')
+                self.cdp('Network.emulateNetworkConditions', offline=True, latency=0,
+                         downloadThroughput=-1, uploadThroughput=-1)
+                self.driver.refresh()
+                self.assertEqual(prompt, self.turn(), 'the page offline')
+            # And with the host gone as well.
+            self.driver.refresh()
+            self.assertEqual(prompt, self.turn(), 'the page with its host gone')
+            self.type_line(Typed('1', '\n'))
+            self.assertEqual(level_one, self.turn(prompt))
+        finally:
+            self.cdp('Network.emulateNetworkConditions', offline=False, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
+
+    def test_policy_allows_no_source_but_its_own_hashes_and_self(self):
+        self.open_page()
+        policy = self.run_js('''return document.querySelector(
+            'meta[http-equiv=Content-Security-Policy]').content''')
+        sources = {directive.split()[0]: [s for s in directive.split()[1:] if not s.startswith("'sha256-")]
+                   for directive in policy.split(';')}
+        self.assertEqual({'default-src': ["'none'"], 'script-src': ["'wasm-unsafe-eval'"], 'style-src': [],
+                          'img-src': ["'self'"], 'manifest-src': ["'self'"], 'worker-src': ["'self'"],
+                          'base-uri': ["'none'"], 'form-action': ["'none'"]}, sources)
 
 
 class LayoutTest(PageTestCase):
@@ -747,6 +1156,45 @@ class AccessibilityTest(PageTestCase):
         live = self.run_js("return document.getElementById('log').getAttribute('aria-live')")
         self.assertEqual('polite', live)
 
+    def test_the_field_is_described_by_the_question_it_answers(self):
+        # At each wait, what the game wrote since it read the last reply, as
+        # a screen reader coming back to the field hears it.
+        def description():
+            nodes = self.cdp('Accessibility.getFullAXTree')['nodes']
+            field = [n for n in nodes if (n.get('role') or {}).get('value') == 'textbox']
+            self.assertEqual(1, len(field))
+            return ' '.join((field[0].get('description') or {}).get('value', '').split())
+
+        def at_wait():
+            log = self.log()
+            before = game.waits[-1] if game.waits else None
+            question = log[len(before) + 1:] if before else log
+            self.assertTrue(question)
+            self.assertEqual(' '.join(' '.join(question).split()), description(),
+                             f'at wait {len(game.waits) + 1}')
+        self.open_page()
+        game = Game.of('won_level1')
+        self.play_turns(game, at_wait=at_wait)
+        self.finish(game)
+        self.assertEqual('', description(), 'a question described once the game is over')
+
+    def test_replies_are_told_apart_by_style_alone(self):
+        self.open_page()
+        game = self.play('won_level1')
+        log = game.expected()
+        replies = {len(before) for before in game.waits}
+        styles = self.run_js('''
+            return Array.from(document.querySelectorAll('#log > div'), (row) => {
+              const style = getComputedStyle(row);
+              return [style.fontWeight, style.backgroundColor, style.color, style.fontStyle].join(' ');
+            })''')
+        self.assertEqual(len(log), len(styles))
+        of_replies = {style for i, style in enumerate(styles) if i in replies}
+        of_lines = {style for i, style in enumerate(styles) if i not in replies}
+        self.assertEqual(1, len(of_replies), of_replies)
+        self.assertEqual(1, len(of_lines), of_lines)
+        self.assertNotEqual(of_replies, of_lines)
+
     def test_the_field_asks_for_numbers_in_polish(self):
         self.open_page()
         attributes = self.run_js('''
@@ -759,11 +1207,12 @@ class AccessibilityTest(PageTestCase):
         texts = self.run_js('''
             return [document.title, document.documentElement.lang,
                     document.querySelector('label[for=reply]').textContent,
-                    document.getElementById('new-game').textContent]''')
-        self.assertEqual('pl', texts[1])
-        self.assertEqual(FIELD_NAME, texts[2])
-        for text in texts:
-            self.assertTrue(text.isascii() and text.strip(), text)
+                    document.getElementById('new-game').textContent,
+                    document.getElementById('save').textContent,
+                    document.getElementById('queue').getAttribute('aria-label'),
+                    document.querySelector('h1').textContent]''')
+        self.assertEqual([TITLE, 'pl', FIELD_NAME, 'Nowa gra', 'Zapisz przebieg',
+                          'Odpowiedzi czekające na grę', TITLE], texts)
 
 
 class AxeTest(PageTestCase):
@@ -788,6 +1237,11 @@ class AxeTest(PageTestCase):
         self.open_page()
         prompt = self.first_prompt()
         self.assertEqual([], self.violations(), 'at the first prompt')
+        self.send_lines('1')
+        self.turn(prompt)
+        self.driver.find_element(By.ID, 'new-game').click()
+        self.assertTrue(self.run_js("return document.getElementById('confirm').open"))
+        self.assertEqual([], self.violations(), 'asking before a game is dropped')
         self.open_page(hold_reads=True)
         self.wait_for_log(prompt)
         self.send_lines('1', '2')
@@ -823,6 +1277,34 @@ class PageTest(PageTestCase):
             self.assertFalse(no_script.find_element(By.ID, 'reply').is_displayed())
         finally:
             no_script.quit()
+
+    def test_notice_where_the_module_cannot_compile(self):
+        # The page's script runs; the browser refuses or fails to compile
+        # the game's module.
+        cases = [
+            ('a host policy without wasm-unsafe-eval',
+             [('Content-Security-Policy', "script-src 'self' 'unsafe-inline'")], None),
+            ('a module that does not compile', [],
+             "WebAssembly.Module = function () { throw new WebAssembly.CompileError('damaged'); };"),
+        ]
+        for why, headers, script in cases:
+            with self.subTest(why):
+                added = script and self.cdp('Page.addScriptToEvaluateOnNewDocument', source=script)
+                try:
+                    with chromium.static_host(PAGE, headers) as url:
+                        self.driver.get('about:blank')
+                        self.driver.get(url)
+                        self.wait_until(lambda: self.run_js(
+                            "return document.querySelector('p#notice')?.textContent") == NOTICE,
+                            lambda: f'no notice: {self.run_js("return document.body.innerText")}')
+                        self.assertTrue(self.driver.find_element(By.ID, 'notice').is_displayed())
+                        self.assertEqual([], self.log())
+                        self.assertFalse(self.field().is_enabled(), 'a live field')
+                        self.assertFalse(self.field().is_displayed())
+                        self.assertFalse(self.driver.find_element(By.ID, 'new-game').is_displayed())
+                finally:
+                    if added:
+                        self.cdp('Page.removeScriptToEvaluateOnNewDocument', **added)
 
     def test_plays_from_file_with_the_network_off(self):
         level_one = self.reference('won_level1').waits[1]
@@ -915,8 +1397,28 @@ class PageTest(PageTestCase):
         self.assertEqual(prompt, self.turn(), 'the game, which the page\'s own script runs')
 
 
-if __name__ == '__main__':
+def suites():
+    """The suite's classes, one CTest test each."""
+    return sorted(name for name, value in globals().items()
+                  if isinstance(value, type) and issubclass(value, unittest.TestCase)
+                  and unittest.defaultTestLoader.getTestCaseNames(value))
+
+
+def main():
+    if sys.argv[1:] == ['--list']:
+        print('\n'.join(suites()))
+        return
     if len(sys.argv) < 3:
         sys.exit(f'usage: {sys.argv[0]} PAGE TRANSCRIPTS_DIR [unittest arguments]')
+    global PAGE, TRANSCRIPTS
     PAGE, TRANSCRIPTS = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2, exit=False).result
+    failed = {getattr(test, 'test_case', test).id().removeprefix('__main__.')
+              for test, _ in result.failures + result.errors}
+    for name in sorted(failed):
+        print(f'repro: /usr/bin/python3 {sys.argv[0]} {PAGE} {TRANSCRIPTS} {name}')
+    sys.exit(not result.wasSuccessful())
+
+
+if __name__ == '__main__':
+    main()
