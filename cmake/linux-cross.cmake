@@ -30,8 +30,6 @@ set(CMAKE_C_COMPILER ${racing_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${racing_triple}-g++)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${racing_triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/find-root.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${racing_qemu})

@@ -1,6 +1,7 @@
 # Builds the game for x86-64 Linux on musl, statically: clang, libc++'s
 # headers and nothing of a C++ library's compiled code (the game uses none
-# of it), Debian's musl-dev for the C library.
+# of it: the musl preset sets RACING_NO_CXX_RUNTIME), Debian's musl-dev for
+# the C library.
 # The host runs it, so it is no cross build: every end-to-end test applies.
 
 set(racing_musl_target x86_64-linux-musl)
@@ -17,7 +18,7 @@ set(racing_musl_includes
     "-nostdinc -isystem /usr/include/${racing_musl_target} -isystem ${racing_clang_resources}/include")
 set(CMAKE_C_FLAGS_INIT "${racing_musl_includes}")
 set(CMAKE_CXX_FLAGS_INIT
-    "-nostdinc++ -isystem /usr/include/c++/v1 ${racing_musl_includes} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+    "-nostdinc++ -isystem /usr/include/c++/v1 ${racing_musl_includes}")
 # musl's start files around the objects, its libc.a and compiler-rt's
 # builtins after the libraries.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
@@ -36,6 +37,4 @@ foreach(tool ar ranlib strip objcopy objdump readelf nm)
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH ${racing_musl_lib})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/find-root.cmake)

@@ -26,6 +26,8 @@ namespace platform {
 
 StandardStreams::StandardStreams() = default;
 
+// A member, as on every platform, though the page keeps nothing for it.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   return racing_read_input(buffer, size);
 }

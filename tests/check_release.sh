@@ -159,14 +159,104 @@ echo more >racing-manager-1.1.0-linux-s390x.tar.gz|1|EXTRA: racing-manager-1.1.0
 ROWS
     ;;
 
+  need-packages-list)
+    # The packages of the words, from a small list and table of its own:
+    # each row a change to them, the words, the status, and the packages
+    # printed (status 0) or a part of the error (status 2).
+    mkdir -p "$work/tree/tools" "$work/tree/cmake"
+    cat >"$work/tree/cmake/linux-machines" <<'MACHINES'
+# name  Debian  triple  qemu
+one     one     one-linux-gnu  qemu-one-static
+# Between.
+two     two     two-linux-gnu  qemu-two-static -cpu x
+MACHINES
+    cat >"$work/tree/tools/packages" <<'PACKAGES'
+# cmake  play
+cmake             play test dist
+
+g++               play dist
+libgtest-dev      test
+g++-TRIPLE        dist cross
+qemu-user-static  cross
+PACKAGES
+    cp "$work/tree/tools/packages" "$work/packages"
+    while IFS='|' read -r change words expected_status expected; do
+      cp "$work/packages" "$work/tree/tools/packages"
+      (cd "$work/tree" && eval "$change")
+      status=0
+      # shellcheck disable=SC2086 # the words, split
+      "$source/tools/need-packages" --list --tree "$work/tree" $words >"$work/out" 2>"$work/err" ||
+        status=$?
+      if [ "$expected_status" -eq 0 ]; then
+        printed=$(paste -sd ' ' "$work/out")
+        [ "$status" -eq 0 ] && [ "$printed" = "$expected" ] ||
+          fail "after '$change', '$words': status $status, '$printed', not '$expected' ($(cat "$work/err"))"
+      else
+        [ "$status" -eq "$expected_status" ] && grep -qF "$expected" "$work/err" ||
+          fail "after '$change', '$words': status $status, not $expected_status with '$expected': $(cat "$work/err")"
+      fi
+    done <<'ROWS'
+true|play|0|cmake g++
+true|test play|0|cmake g++ libgtest-dev
+true|dist|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu
+true|qemu-user-static|0|qemu-user-static
+true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu qemu-user-static
+true|play nothing|2|"nothing" is neither a purpose nor a package
+echo 'g++ test' >>tools/packages|play|2|g++ is listed twice
+echo strace >>tools/packages|play|2|strace has no purpose
+echo 'cross test' >>tools/packages|play|2|"cross" is both a purpose and a package
+ROWS
+    ;;
+
+  need-packages-install)
+    # Asks apt-get for the missing packages alone, as dpkg's database tells
+    # (cmake installed; g++ removed, its configuration kept; ninja-build
+    # never there), and runs nothing when none is missing.
+    mkdir "$work/db" "$work/bin"
+    cat >"$work/db/status" <<'STATUS'
+Package: cmake
+Status: install ok installed
+Architecture: amd64
+Version: 3.25.1-1
+
+Package: g++
+Status: deinstall ok config-files
+Architecture: amd64
+Version: 4:12.2.0-3
+STATUS
+    printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/apt" >"$work/bin/apt-get"
+    printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+    chmod +x "$work/bin/"*
+    export DPKG_ADMINDIR=$work/db PATH=$work/bin:$PATH
+    "$source/tools/need-packages" cmake 2>"$work/err" || fail "need-packages cmake: $(cat "$work/err")"
+    [ ! -e "$work/apt" ] || fail "apt-get ran for an installed package: $(cat "$work/apt")"
+    "$source/tools/need-packages" play 2>"$work/err" || fail "need-packages play: $(cat "$work/err")"
+    printf '%s\n' "update -qq" "install -y -qq --no-install-recommends ninja-build g++" >"$work/expected"
+    diff "$work/expected" "$work/apt" ||
+      fail "apt-get was not asked for play's missing packages alone (above: < expected, > asked)"
+    ;;
+
+  package-purposes)
+    # The purposes that tools/packages explains at its top are those its
+    # lines give.
+    list=$source/tools/packages
+    sed -n 's/^#   \([a-z][a-z0-9-]*\)  .*/\1/p' "$list" | sort >"$work/explained"
+    grep -v '^#' "$list" | awk '{ for (i = 2; i <= NF; i++) print $i }' | sort -u >"$work/given"
+    [ -s "$work/explained" ] || fail "tools/packages explains no purpose"
+    diff "$work/explained" "$work/given" ||
+      fail "the purposes explained are not those given (above: < explained, > given)"
+    ;;
+
   readme-packages)
-    # The README's list for dist is the one tools/rebuild-release installs.
-    packaging_section | sed -n '/^tools\/need-packages .*\\$/,/[^\\]$/p' |
-      tr -d '\\' | tr ' ' '\n' | grep -v '^$' | grep -vx 'tools/need-packages' | sort >"$work/readme"
-    grep -v '^#' "$source/tools/dist-packages" | sort >"$work/dist"
-    [ -s "$work/readme" ] || fail "the README's Packaging section shows no tools/need-packages for dist"
-    diff "$work/dist" "$work/readme" ||
-      fail "the README's packages for dist are not tools/dist-packages (above: < the list, > README)"
+    # Each tools/need-packages the README shows names purposes or packages
+    # of tools/packages.
+    grep -o 'tools/need-packages [a-z0-9+. -]*[a-z0-9+]' "$source/README.md" >"$work/commands" ||
+      fail "the README shows no tools/need-packages"
+    while read -r _ words; do
+      # shellcheck disable=SC2086 # the words, split
+      "$source/tools/need-packages" --list $words >/dev/null 2>"$work/err" ||
+        fail "the README's 'tools/need-packages $words': $(cat "$work/err")"
+    done <"$work/commands"
     ;;
 
   readme-download)
