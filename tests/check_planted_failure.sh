@@ -18,6 +18,14 @@ expect_planted_failure() {  # SCRIPT ARG...
   grep -q '^repro: bash ' "$work/said" || fail "failed with no repro: line: $(tail -n 5 "$work/said")"
 }
 
+if [ -n "$wine_option" ]; then
+  for name in $(bash "$tests_dir/check_windows_console.sh" --list); do
+    expect_planted_failure check_windows_console.sh --launcher "${launcher[*]}" --wine \
+      --texts "$texts" "$name" "$texts" "$transcripts"
+  done
+  exit 0
+fi
+
 for script in check_faults.sh check_stream_conditions.sh; do
   for name in $(bash "$tests_dir/$script" --list); do
     expect_planted_failure "$script" --texts "$texts" "$name" "$planted" "$transcripts"

@@ -27,3 +27,12 @@ foreach(case IN LISTS windows_console_cases)
   set_tests_properties(console.${case} PROPERTIES TIMEOUT 300
                        ${racing_emulated_test_properties})
 endforeach()
+
+# Each of those cases fails loudly, with a repro: line, when the game does
+# not play.
+add_test(NAME planted.console_every_case_fails_with_a_repro
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_planted_failure.sh
+                 --launcher ${CMAKE_CROSSCOMPILING_EMULATOR} --wine ${texts_option}
+                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+set_tests_properties(planted.console_every_case_fails_with_a_repro PROPERTIES TIMEOUT 900
+                     ${racing_emulated_test_properties})
