@@ -13,6 +13,11 @@ expect_planted_failure() {  # SCRIPT ARG...
   local status=0
   bash "$tests_dir/$1" "${@:2}" >"$work/said" 2>&1 || status=$?
   case_name="$1 ${*:2}"
+  # A case whose prerequisite is missing here skips before it plays.
+  if [ "$status" = 77 ] && grep -q '^SKIP' "$work/said"; then
+    echo "skipped here: $case_name: $(grep -m1 '^SKIP' "$work/said")"
+    return
+  fi
   [ "$status" = 1 ] || fail "ended with status $status: $(tail -n 5 "$work/said")"
   grep -q '^FAIL' "$work/said" || fail "failed with no FAIL line: $(tail -n 5 "$work/said")"
   grep -q '^repro: bash ' "$work/said" || fail "failed with no repro: line: $(tail -n 5 "$work/said")"
