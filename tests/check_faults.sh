@@ -135,12 +135,12 @@ case $case_name in
     # Standard output is a loopback TCP connection whose reader takes 20
     # bytes and closes it with more unread, which resets it; only then do
     # the replies come, so the game's next line meets the reset.
-    ended=$("${driver[@]}" play --over socket --stderr "$work/stderr" --output "$work/taken" \
-      read:20 hangup "send:$(cat "$transcripts/won_level1.in")\n" exits:0 -- \
-      "${launcher[@]}" "$game") || fail "the game on a reset connection: $ended"
+    play_session --over socket --stderr "$work/stderr" read:20 hangup \
+      "send:$(cat "$transcripts/won_level1.in")\n" exits:0 -- "$game" ||
+      fail "the game on a reset connection: $ended"
     expect_quiet_stderr
     head -c 20 "$(golden won_level1)" >"$work/first"
-    expect_same "$work/first" "$work/taken" "the reader did not get the first 20 bytes"
+    expect_same "$work/first" "$work/transcript" "the reader did not get the first 20 bytes"
     ;;
 
   dev-full)

@@ -39,22 +39,18 @@ start_game_check "case_name game transcripts" "$@"
 pause_line=$(game_text press-enter)
 
 # Plays the game at the console, taking the driver's steps; the screen goes
-# to $work/screen. Options of the driver's play come first.
-play() {  # [OPTION...] STEP... -- [ARGUMENT...]
-  local session=()
-  while [ "$1" != -- ]; do session+=("$1"); shift; done
-  shift
-  "${driver[@]}" play --over pty --wine --output "$work/screen" \
-    "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
+# to $work/transcript. Options of the driver's play come first.
+play() {  # [OPTION...] STEP... -- COMMAND...
+  play_session --over pty "$@" && return
   # Wine's cmd, started along with many other Wine processes, now and then
   # fails to start any program at all, the game's fault in no way: once more.
-  if [ "$1" = cmd ] && grep -q 'Application could not be started' "$work/screen"; then
+  local command=("$@")
+  while [ "${command[0]}" != -- ]; do command=("${command[@]:1}"); done
+  if [ "${command[1]}" = cmd ] && grep -q 'Application could not be started' "$work/transcript"; then
     echo "cmd could not start the game; once more"
-    "${driver[@]}" play --over pty --wine --output "$work/screen" \
-      "${session[@]}" -- "${launcher[@]}" "$@" >"$work/session" && return
+    play_session --over pty "$@" && return
   fi
-  cat "$work/session"
-  fail "the session above failed"
+  fail "the session failed: $ended"
 }
 
 # Every line of the file EXPECTED (a golden transcript NAME.out by its
@@ -63,7 +59,7 @@ expect_screen() {  # NAME|EXPECTED [--then TEXT | --never TEXT]...
   local expected=$1
   shift
   [ -f "$expected" ] || expected=$transcripts/$expected.out
-  "${driver[@]}" compare "$work/screen" "$expected" "$@" ||
+  "${driver[@]}" compare "$work/transcript" "$expected" "$@" ||
     fail "the screen differs from $expected"
 }
 
@@ -76,7 +72,7 @@ typed_replies() {  # NAME
 # game: the whole window turns the game's colours before its first line,
 # which is written so too; plain: nothing is ever painted on its background.
 expect_colours() {  # game|plain
-  "${driver[@]}" colours "$work/screen" "$(head -n 1 "$transcripts/won_level1.out")" \
+  "${driver[@]}" colours "$work/transcript" "$(head -n 1 "$transcripts/won_level1.out")" \
     "$(game_text colours)" "$1" || fail "the console's colours are wrong"
 }
 

@@ -113,15 +113,21 @@ run_game() {
 
 # Plays COMMAND, through the launcher, in a session of the driver's: its
 # `play` OPTIONs and STEPs. Every byte written is left in $work/transcript,
-# and how it ended ("exit N", "signal NAME") in `ended`; a step that fails
-# fails the check.
-#   play_game [OPTION...] STEP... -- COMMAND...
-play_game() {
+# and how it ended ("exit N", "signal NAME"), or the step that failed, in
+# `ended`; the status says whether every step went as it says.
+#   play_session [OPTION...] STEP... -- COMMAND...
+play_session() {
   local session=()
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
   ended=$("${driver[@]}" play ${wine_option:+"$wine_option"} --output "$work/transcript" \
-    "${session[@]}" -- "${launcher[@]}" "$@") || fail "the session failed: $ended"
+    "${session[@]}" -- "${launcher[@]}" "$@")
+}
+
+# The same, where a step that fails fails the check.
+#   play_game [OPTION...] STEP... -- COMMAND...
+play_game() {
+  play_session "$@" || fail "the session failed: $ended"
 }
 
 # Where the game reads, as the driver finds them playing INPUT: the bytes
