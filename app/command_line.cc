@@ -51,8 +51,8 @@ constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kUnknown = ": unknown argument '";
 constexpr std::string_view kTryHelp = "'\nTry '";
 constexpr std::string_view kTryHelpEnd = " --help' for more information.\n";
-constexpr std::string_view kWriteError = ": cannot write to standard output\n";
-constexpr std::string_view kGameWriteError = ": write error: ";
+constexpr std::string_view kReadError = ": read error: ";
+constexpr std::string_view kWriteError = ": write error: ";
 
 // Each option has a line of the help that begins with both its names, and
 // the help and the manual name the program as it is called.
@@ -141,15 +141,18 @@ std::optional<int> answer_command_line(int argc, const char* const* argv,
   } else {
     writer << kHelp << kManual;
   }
-  if (writer.ok()) return 0;
-  Writer(streams.error) << kProgram << kWriteError;
-  return kStatusWriteError;
+  return 0;
 }
 
-int finish_game(std::string_view write_failure, console::OutputSink& error) {
-  if (write_failure.empty()) return 0;
-  Writer(error) << kProgram << kGameWriteError << write_failure << "\n";
-  return kStatusWriteError;
+int finish_game(std::string_view read_failure, std::string_view write_failure,
+                console::OutputSink& error) {
+  if (!read_failure.empty()) {
+    Writer(error) << kProgram << kReadError << read_failure << "\n";
+  }
+  if (!write_failure.empty()) {
+    Writer(error) << kProgram << kWriteError << write_failure << "\n";
+  }
+  return read_failure.empty() && write_failure.empty() ? 0 : kStatusIoError;
 }
 
 }  // namespace app

@@ -11,7 +11,7 @@
 namespace app {
 
 /// Exit statuses of the command line's answers.
-inline constexpr int kStatusWriteError = 1;
+inline constexpr int kStatusIoError = 1;
 inline constexpr int kStatusUsageError = 2;
 
 /// Where the command line's answers go.
@@ -22,15 +22,19 @@ struct AnswerStreams {
 
 /// Answers the command line `argv` of `argc` entries, the program's name
 /// first: nothing when a game is to be played (no argument); otherwise the
-/// first argument decides, the answer is written and the exit status is
-/// returned.
+/// first argument decides and the answer is written. Returns a usage
+/// error's status, or 0 for an answer on `streams.out`, whose failure to be
+/// written, as a game's, finish_game reports.
 std::optional<int> answer_command_line(int argc, const char* const* argv,
                                        const AnswerStreams& streams);
 
-/// The exit status of a game that has been played: 0, or kStatusWriteError
-/// once `write_failure`, the system's reason why some of its output could
-/// not be written, has been said on `error`.
-int finish_game(std::string_view write_failure, console::OutputSink& error);
+/// The exit status of a game, or of an answer, that has been played out: 0,
+/// or kStatusIoError once each of `read_failure` and `write_failure`, the
+/// system's reasons why its input could not be read to its end and why
+/// some of its output could not be written, has been said on `error`. A
+/// reader that has gone, which wanted no more, is no failure.
+int finish_game(std::string_view read_failure, std::string_view write_failure,
+                console::OutputSink& error);
 
 }  // namespace app
 

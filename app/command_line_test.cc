@@ -150,35 +150,43 @@ TEST(CommandLine, HelpEndsWithTheManualAndHasOnlyShortLines) {
             std::vector<std::string>{});
 }
 
-TEST(CommandLine, AnAnswerThatCannotBeWrittenFailsWithStatusOne) {
+TEST(CommandLine, AnAnswerThatCannotBeWrittenLeavesItsReportToTheEnd) {
+  // Whether the failure lost anything, or met a reader that wanted no more,
+  // is the streams' to say, as for a game: finish_game reports it.
   for (const char* argument : {"--help", "--version"}) {
     SCOPED_TRACE(argument);
     const Answered got = answer({argument}, 0);
-    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "racing-manager: cannot write to standard output\n");
+    EXPECT_EQ(got.err, "");
   }
-  // The help is the text and its manual; the second failing fails it all.
-  EXPECT_EQ(answer({"--help"}, 1).status, 1);
 }
 
-TEST(FinishGame, AWriteFailureIsSaidOnceWithItsReasonAndFailsTheGame) {
+TEST(FinishGame, EachFailureIsSaidOnceWithItsReasonAndFailsTheGame) {
   struct Case {
+    std::string_view read_failure;
     std::string_view write_failure;
     int status;
     std::string_view err;
   };
   constexpr std::array kCases{
-      Case{"", 0, ""},
-      Case{"No space left on device", 1,
+      Case{"", "", 0, ""},
+      Case{"", "No space left on device", 1,
            "racing-manager: write error: No space left on device\n"},
-      Case{"Bad file descriptor", 1,
+      Case{"", "Bad file descriptor", 1,
            "racing-manager: write error: Bad file descriptor\n"},
+      Case{"Is a directory", "", 1,
+           "racing-manager: read error: Is a directory\n"},
+      Case{"Bad file descriptor", "No space left on device", 1,
+           "racing-manager: read error: Bad file descriptor\n"
+           "racing-manager: write error: No space left on device\n"},
   };
   for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "read '" << c.read_failure
+                                    << "', write '" << c.write_failure << "'");
     MemoryOutput err;
-    EXPECT_EQ(finish_game(c.write_failure, err), c.status) << c.write_failure;
-    EXPECT_EQ(err.bytes(), c.err) << c.write_failure;
+    EXPECT_EQ(finish_game(c.read_failure, c.write_failure, err), c.status);
+    EXPECT_EQ(err.bytes(), c.err);
   }
 }
 

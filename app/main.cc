@@ -10,12 +10,13 @@ int main(int argc, char** argv) {
   platform::StandardError errors;
   if (const auto status = app::answer_command_line(
           argc, argv, {.out = streams, .error = errors})) {
-    return *status;
+    if (*status != 0) return *status;
+  } else {
+    static console::Console console(streams, streams);
+    streams.set_console_colours();
+    app::play_game(console);
+    streams.end_game();
   }
-
-  static console::Console console(streams, streams);
-  streams.set_console_colours();
-  app::play_game(console);
-  streams.end_game();
-  return app::finish_game(streams.write_failure(), errors);
+  return app::finish_game(streams.read_failure(), streams.write_failure(),
+                          errors);
 }

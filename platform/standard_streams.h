@@ -50,9 +50,14 @@ class StandardStreams final : public console::InputSource,
   /// written; empty when it all was, or when all that went wrong was a
   /// reader that had gone away, which wanted no more of it.
   [[nodiscard]] std::string_view write_failure() const {
-    // Only the game's one thread asks, once, at its end.
-    // NOLINTNEXTLINE(concurrency-mt-unsafe)
-    return write_error_ == 0 ? std::string_view() : std::strerror(write_error_);
+    return reason(write_error_);
+  }
+
+  /// The system's reason why standard input could not be read to its end,
+  /// which lost every later reply; empty when it was, or when all that
+  /// went wrong was a terminal that had become someone else's.
+  [[nodiscard]] std::string_view read_failure() const {
+    return reason(read_error_);
   }
 
  private:
@@ -60,9 +65,17 @@ class StandardStreams final : public console::InputSource,
   // read.
   std::size_t read_some(char* buffer, std::size_t size);
 
-  // The error of the first write that failed, in the platform's numbers;
-  // 0 for none, as ever on the page, whose writes cannot fail.
+  static std::string_view reason(int error) {
+    // Only the game's one thread asks, once, at its end.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
+    return error == 0 ? std::string_view() : std::strerror(error);
+  }
+
+  // The error of the first write that failed, and of the read that failed,
+  // in the platform's numbers; 0 for none, as ever on the page, whose
+  // streams cannot fail.
   int write_error_ = 0;
+  int read_error_ = 0;
   // Standard input has ended: a read found nothing more to come, which a
   // console that could still answer must be told apart from.
   bool input_ended_ = false;

@@ -4,14 +4,19 @@
 //
 // The game has no signals of its own to handle; the handlers here serve the
 // terminal and the failure rule. A terminal must not be left green when the
-// game is interrupted, killed or stopped, and an output that goes away (a
-// closed pipe or connection, a hung-up terminal, a file-size limit) must
-// fail the write rather than kill the game before it has read its replies.
-// The first ones had no one left to read; the game says at its end what the
-// others lost.
+// game is interrupted, killed or stopped; an output that goes away (a closed
+// pipe or connection, a file-size limit) must fail the write rather than
+// kill the game before it has read its replies; and a terminal that is hung
+// up, or left to the next shell, gets nothing more from the game and gives
+// it nothing more, while a file or pipe keeps every line.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -31,20 +36,24 @@ constexpr std::array kOutputFailureSignals = {SIGPIPE, SIGXFSZ};
 // Each ends the game as it would have, once the terminal has its own
 // colours back.
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
+// Each stops the game, by a key or by the terminal for a game in the
+// background that reads (or writes, under `stty tostop`); the terminal's
+// colours come back while it is stopped.
+constexpr std::array kStoppingSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The signals whose handlers write colours; each handler runs with all of
 // them held back, so that no two interleave their sequences: a SIGCONT
 // between a stop's reset and the stop itself would colour the shell.
 constexpr std::array kColourSignals = {SIGINT,  SIGTERM, SIGQUIT, SIGTSTP,
                                        SIGTTIN, SIGTTOU, SIGCONT, SIGHUP};
-// Each stops the game, by a key or by the terminal for a game in the
-// background that reads (or writes, under `stty tostop`); the terminal's
-// colours come back while it is stopped.
-constexpr std::array kStoppingSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::array<int, 0> kNoSignals = {};
 
 // How long a handler waits, in all, for the terminal to take a sequence.
 // One whose output is paused (Ctrl-S) or not read at all must not keep a
 // signal from ending or stopping the game; the sequence is dropped instead.
 constexpr long kHandlerWriteNanoseconds = 200'000'000;
+// How often a handler that waits looks for a signal it must give way to,
+// which it holds back meanwhile.
+constexpr int kHandlerStepMilliseconds = 2;
 
 // How long the terminal must stay the game's, once it is continued, before
 // the colours come back. A SIGCONT from outside can come just after a stop
@@ -53,21 +62,246 @@ constexpr long kHandlerWriteNanoseconds = 200'000'000;
 // to see.
 constexpr long kSettleNanoseconds = 50'000'000;
 
-// The signal handlers can reach nothing else, so this part of the streams'
-// state lives here. `colours_wanted_now`: from the game's colours being set
-// to the end of the game. `colours_on_terminal`: the colour sequence was the
-// last one written, so the terminal shows them. `hung_up`: from a SIGHUP on,
-// the terminal is no one's or someone else's, and the game writes nothing.
+// ---------------------------------------------------------------------------
+// What a signal handler reaches. Everything in this section runs inside
+// one, so it calls only what POSIX lists as async-signal-safe (poll, read,
+// write, clock_gettime, nanosleep, sigaction, sigprocmask, sigpending,
+// raise, tcgetpgrp, getpgrp) and touches only the state below, which is
+// set before any handler is installed.
+
+// `colours_wanted_now`: from the game's colours being set to the end of the
+// game. `colours_on_terminal`: the colour sequence was the last one written,
+// so the terminal shows them. `hung_up`: the terminal is no one's or someone
+// else's (a SIGHUP, or a read that it refused), and the game neither reads
+// nor writes it any more. `colour_terminal`: the game's own descriptor for
+// the terminal it colours, opened non-blocking at the start, so that a
+// handler's write never waits, on flags of its own: the shell's open file
+// keeps its own.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile std::sig_atomic_t colours_wanted_now = 0;
 volatile std::sig_atomic_t colours_on_terminal = 0;
 volatile std::sig_atomic_t hung_up = 0;
+volatile std::sig_atomic_t colour_terminal = -1;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 bool would_block(int error) {
   // The two are one number on most systems, but POSIX lets them differ.
   // NOLINTNEXTLINE(misc-redundant-expression)
   return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+long nanoseconds_since(const timespec& start) {
+  timespec now{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &now));
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000L +
+         (now.tv_nsec - start.tv_nsec);
+}
+
+void sleep_milliseconds(long milliseconds) {
+  const timespec step{.tv_sec = 0, .tv_nsec = milliseconds * 1'000'000};
+  static_cast<void>(nanosleep(&step, nullptr));
+}
+
+// Whether one of `signals` waits, held back by the handler that asks.
+template <std::size_t N>
+bool any_pending(const std::array<int, N>& signals) {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int signal : signals) {
+    if (sigismember(&pending, signal) == 1) return true;
+  }
+  return false;
+}
+
+bool pending(int signal) { return any_pending(std::array{signal}); }
+
+// A handler's output, given up once the terminal has not taken it in time,
+// or at once when one of `giving_way_to` has come meanwhile: that signal's
+// own handler runs next, within the same bound.
+template <std::size_t N>
+void write_from_handler(std::string_view bytes,
+                        const std::array<int, N>& giving_way_to) {
+  timespec start{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
+  bool room_said = false;
+  for (long left = kHandlerWriteNanoseconds; !bytes.empty() && left > 0;
+       left = kHandlerWriteNanoseconds - nanoseconds_since(start)) {
+    const ssize_t count = ::write(colour_terminal, bytes.data(), bytes.size());
+    if (count > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno != EINTR && !would_block(errno)) return;
+    if (any_pending(giving_way_to)) return;
+    // Room, but the write still waits: another process holds the terminal.
+    if (room_said) sleep_milliseconds(kHandlerStepMilliseconds);
+    pollfd entry{.fd = colour_terminal, .events = POLLOUT, .revents = 0};
+    const long step = left / 1'000'000 + 1;
+    room_said = ::poll(&entry, 1,
+                       static_cast<int>(step < kHandlerStepMilliseconds
+                                            ? step
+                                            : kHandlerStepMilliseconds)) > 0;
+  }
+}
+
+void set_action(int signal, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  static_cast<void>(sigemptyset(&action.sa_mask));
+  for (const int held : kColourSignals) {
+    static_cast<void>(sigaddset(&action.sa_mask, held));
+  }
+  action.sa_flags = flags;
+  static_cast<void>(sigaction(signal, &action, nullptr));
+}
+
+// `signal` alone, to hold back or let through.
+sigset_t only(int signal) {
+  sigset_t set;
+  static_cast<void>(sigemptyset(&set));
+  static_cast<void>(sigaddset(&set, signal));
+  return set;
+}
+
+// The terminal's own colours, where it shows the game's.
+template <std::size_t N>
+void give_colours_back(const std::array<int, N>& giving_way_to) {
+  if (colours_on_terminal != 0) {
+    colours_on_terminal = 0;
+    write_from_handler(kResetColours, giving_way_to);
+  }
+}
+
+// SIGINT, SIGTERM and SIGQUIT: the terminal's colours back, then the same
+// signal again with its default action, so the shell sees the game end as
+// it would have.
+extern "C" void end_uncoloured(int signal) {
+  give_colours_back(kNoSignals);
+  set_action(signal, SIG_DFL);
+  const sigset_t set = only(signal);
+  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
+  static_cast<void>(raise(signal));
+}
+
+// SIGHUP: the terminal has gone, or its shell has left it to others while
+// the game lives on: its colours go back where they show, and from now on
+// the game reads and writes the terminal no more. A file or a pipe goes on
+// as before.
+extern "C" void hang_up(int /*signal*/) {
+  const int saved_errno = errno;
+  colours_wanted_now = 0;
+  hung_up = 1;
+  give_colours_back(kEndingSignals);
+  errno = saved_errno;
+}
+
+// Whether the game has the terminal: in the background (started with `&`,
+// or continued with `bg`) its colours would colour the shell's lines. A
+// terminal that is not the controlling one has no jobs to share it with.
+bool in_foreground() {
+  const pid_t group = tcgetpgrp(STDOUT_FILENO);
+  return group == -1 || group == getpgrp();
+}
+
+// The signals a continue's colours give way to: any that ends or stops the
+// game, which must not wait for them.
+constexpr std::array kEndingOrStopping = {SIGINT,  SIGTERM, SIGQUIT, SIGTSTP,
+                                          SIGTTIN, SIGTTOU, SIGHUP};
+
+// Whether the game has the terminal and keeps it while the shell would have
+// reacted to a stop.
+bool settled_in_foreground() {
+  timespec start{};
+  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
+  while (in_foreground() && !any_pending(kEndingOrStopping)) {
+    if (nanoseconds_since(start) >= kSettleNanoseconds) return true;
+    sleep_milliseconds(1);
+  }
+  return false;
+}
+
+// SIGCONT: the game's colours, where they are wanted and the game has the
+// terminal. Set whatever was sent last: after a stop that the game cannot
+// catch (SIGSTOP), the shell may have put its own colours back.
+extern "C" void continue_coloured(int /*signal*/) {
+  const int saved_errno = errno;
+  if (colours_wanted_now != 0 && settled_in_foreground()) {
+    colours_on_terminal = 1;
+    write_from_handler(kGameColours, kEndingOrStopping);
+  }
+  errno = saved_errno;
+}
+
+// SIGTSTP, SIGTTIN and SIGTTOU: the terminal's colours back while the game
+// is stopped, its own again once it is continued in the foreground; the
+// read or write it was in goes on. The reset of a game in the background
+// goes out whatever `stty tostop` says, since SIGTTOU is held. Raised while
+// held, the stop is one with any that came meanwhile, so one `fg` will do;
+// and it is not raised at all once a continue (after a SIGSTOP that came
+// meanwhile) or an ending signal has overtaken it. SIGCONT stays held: one
+// sent after the raise colours the game once let through. In an orphaned
+// process group the stop is discarded instead, no SIGCONT comes, and the
+// colours return here.
+extern "C" void stop_uncoloured(int signal) {
+  const int saved_errno = errno;
+  give_colours_back(kEndingSignals);
+  if (!any_pending(kEndingSignals) && !pending(SIGCONT)) {
+    set_action(signal, SIG_DFL);
+    static_cast<void>(raise(signal));
+    const sigset_t set = only(signal);
+    static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
+    // Continued, or never stopped.
+    static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
+    set_action(signal, stop_uncoloured);
+    if (!pending(SIGCONT)) continue_coloured(SIGCONT);
+  }
+  errno = saved_errno;
+}
+
+// ---------------------------------------------------------------------------
+// The game's own path.
+
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+// Whether each stream is a terminal, as it was when the game started.
+bool input_is_terminal = false;
+bool output_is_terminal = false;
+// The game's own non-blocking descriptor for its input's terminal: a read
+// that waits does so in ppoll, where a hang-up can stop it, never in read.
+int input_terminal = -1;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+bool terminal_hung_up(bool is_terminal) { return is_terminal && hung_up != 0; }
+
+// The terminal behind `fd` opened anew, non-blocking, as the game's own:
+// -1 where it cannot be, or is not the same terminal.
+int open_own_terminal(int fd, int access) {
+  std::array<char, 256> name{};
+  if (ttyname_r(fd, name.data(), name.size()) != 0) return -1;
+  const int own =
+      ::open(name.data(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat theirs {};
+  struct stat ours {};
+  if (fstat(fd, &theirs) == 0 && fstat(own, &ours) == 0 &&
+      S_ISCHR(ours.st_mode) && theirs.st_rdev == ours.st_rdev) {
+    return own;
+  }
+  static_cast<void>(::close(own));
+  return -1;
+}
+
+// The terminal is gone as the game's without a SIGHUP reaching it (a read
+// refused by a terminal whose shell has taken it back): as at a hang-up.
+void lose_terminal() {
+  sigset_t held;
+  sigset_t before;
+  static_cast<void>(sigemptyset(&held));
+  for (const int signal : kColourSignals) {
+    static_cast<void>(sigaddset(&held, signal));
+  }
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before));
+  hang_up(SIGHUP);
+  static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr));
 }
 
 // Waits until `fd` is ready for `events`, for a stream that a parent handed
@@ -82,8 +316,14 @@ bool wait_until_ready(int fd, short events) {
   }
 }
 
-bool write_all(int fd, std::string_view bytes) {
+// Writes all of `bytes`; false with errno set when it cannot, or once a
+// hung-up terminal is the output.
+bool write_all(int fd, std::string_view bytes, bool to_terminal) {
   while (!bytes.empty()) {
+    if (terminal_hung_up(to_terminal)) {
+      errno = EIO;
+      return false;
+    }
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -101,13 +341,6 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-long nanoseconds_since(const timespec& start) {
-  timespec now{};
-  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &now));
-  return (now.tv_sec - start.tv_sec) * 1'000'000'000L +
-         (now.tv_nsec - start.tv_nsec);
-}
-
 // Whether a write failed with `error` because no one reads the output any
 // more: a pipe whose reader has gone (`| head`), a connection its reader
 // closed with bytes unread, or a terminal that has hung up, which answers
@@ -121,47 +354,6 @@ bool reader_gone(int error) {
           errno == EIO);
 }
 
-// A signal handler's output, given up once the terminal has not taken it in
-// time. It waits for room instead of making the open file non-blocking: that
-// mode is the shell's too, and a game killed meanwhile could not put it back.
-void write_from_handler(std::string_view bytes) {
-  timespec start{};
-  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
-  for (long left = kHandlerWriteNanoseconds; !bytes.empty() && left > 0;
-       left = kHandlerWriteNanoseconds - nanoseconds_since(start)) {
-    pollfd entry{.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0};
-    if (::poll(&entry, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) {
-      continue;
-    }
-    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-    } else if (errno != EINTR && !would_block(errno)) {
-      return;
-    }
-  }
-}
-
-void set_action(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  static_cast<void>(sigemptyset(&action.sa_mask));
-  for (const int held : kColourSignals) {
-    static_cast<void>(sigaddset(&action.sa_mask, held));
-  }
-  // A read or write interrupted by a stop goes on where it was.
-  action.sa_flags = SA_RESTART;
-  static_cast<void>(sigaction(signal, &action, nullptr));
-}
-
-// `signal` alone, to hold back or let through.
-sigset_t only(int signal) {
-  sigset_t set;
-  static_cast<void>(sigemptyset(&set));
-  static_cast<void>(sigaddset(&set, signal));
-  return set;
-}
-
 // A signal that the parent set to be ignored, as a shell does for a
 // background job's SIGINT, stays ignored.
 bool ignored_from_start(int signal) {
@@ -170,132 +362,109 @@ bool ignored_from_start(int signal) {
          action.sa_handler == SIG_IGN;
 }
 
-// The terminal's own colours, where it shows the game's.
-void give_colours_back() {
-  if (colours_on_terminal != 0) {
-    colours_on_terminal = 0;
-    write_from_handler(kResetColours);
+// A hang-up also when the parent, the shell that ran the game, dies without
+// passing one on: the terminal is then the next shell's.
+void hang_up_when_parent_dies() {
+#if defined(__linux__)
+  const pid_t parent = getppid();
+  static_cast<void>(prctl(PR_SET_PDEATHSIG, SIGHUP));
+  if (getppid() != parent) static_cast<void>(raise(SIGHUP));
+#endif
+}
+
+// Reads from a terminal, which a hang-up may take away at any moment: the
+// hang-up is let through only while the read waits in ppoll, so none comes
+// between the last look at `hung_up` and a read that would take a line
+// typed for the next shell. The game's own descriptor never waits in read;
+// its first read comes before any wait, so that a game in the background
+// stops to read at once, as with any other.
+ssize_t read_terminal(char* buffer, std::size_t size) {
+  const bool own = input_terminal >= 0;
+  const int fd = own ? input_terminal : STDIN_FILENO;
+  const sigset_t held = only(SIGHUP);
+  sigset_t before;
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before));
+  ssize_t count = 0;
+  for (bool ready = own; hung_up == 0; ready = true) {
+    if (ready) {
+      count = ::read(fd, buffer, size);
+      if (count >= 0 || (errno != EINTR && !would_block(errno))) break;
+      count = 0;
+    }
+    pollfd entry{.fd = fd, .events = POLLIN, .revents = 0};
+    if (::ppoll(&entry, 1, nullptr, &before) < 0 && errno != EINTR) {
+      count = -1;
+      break;
+    }
   }
-}
-
-// SIGINT, SIGTERM and SIGQUIT: the terminal's colours back, then the same
-// signal again with its default action, so the shell sees the game end as
-// it would have.
-extern "C" void end_uncoloured(int signal) {
-  give_colours_back();
-  set_action(signal, SIG_DFL);
-  const sigset_t set = only(signal);
-  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
-  static_cast<void>(raise(signal));
-}
-
-// SIGHUP: the terminal has gone, or its shell has left it to others while
-// the game lives on: its colours go back where they show, nothing more is
-// written, and the game reads on to its end as once its reader has gone.
-extern "C" void hang_up(int /*signal*/) {
-  const int saved_errno = errno;
-  colours_wanted_now = 0;
-  hung_up = 1;
-  give_colours_back();
-  errno = saved_errno;
-}
-
-// Whether the game has the terminal: in the background (started with `&`,
-// or continued with `bg`) its colours would colour the shell's lines. A
-// terminal that is not the controlling one has no jobs to share it with.
-bool in_foreground() {
-  const pid_t group = tcgetpgrp(STDOUT_FILENO);
-  return group == -1 || group == getpgrp();
-}
-
-// Whether the game has the terminal and keeps it while the shell would have
-// reacted to a stop.
-bool settled_in_foreground() {
-  timespec start{};
-  static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &start));
-  while (in_foreground()) {
-    if (nanoseconds_since(start) >= kSettleNanoseconds) return true;
-    const timespec step{.tv_sec = 0, .tv_nsec = 1'000'000};
-    static_cast<void>(nanosleep(&step, nullptr));
-  }
-  return false;
-}
-
-// SIGCONT: the game's colours, where they are wanted and the game has the
-// terminal. Set whatever was sent last: after a stop that the game cannot
-// catch (SIGSTOP), the shell may have put its own colours back.
-extern "C" void continue_coloured(int /*signal*/) {
-  const int saved_errno = errno;
-  if (colours_wanted_now != 0 && settled_in_foreground()) {
-    colours_on_terminal = 1;
-    write_from_handler(kGameColours);
-  }
-  errno = saved_errno;
-}
-
-// SIGTSTP, SIGTTIN and SIGTTOU: the terminal's colours back while the game
-// is stopped, its own again once it is continued in the foreground; the
-// read or write it was in goes on. The reset of a game in the background
-// goes out whatever `stty tostop` says, since SIGTTOU is held. Raised while
-// held, the stop is one with any that came meanwhile, so one `fg` will do.
-// SIGCONT stays held: one sent before the raise is discarded by it, one sent
-// after colours the game once let through. In an orphaned process group the
-// stop is discarded instead, no SIGCONT comes, and the colours return here.
-extern "C" void stop_uncoloured(int signal) {
-  const int saved_errno = errno;
-  give_colours_back();
-  set_action(signal, SIG_DFL);
-  static_cast<void>(raise(signal));
-  const sigset_t set = only(signal);
-  static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
-  // Continued, or never stopped.
-  static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
-  set_action(signal, stop_uncoloured);
-  sigset_t pending;
-  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
-    continue_coloured(SIGCONT);
-  }
-  errno = saved_errno;
+  const int error = errno;
+  static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr));
+  errno = error;
+  return count;
 }
 
 }  // namespace
 
 StandardStreams::StandardStreams() {
   for (const int signal : kOutputFailureSignals) set_action(signal, SIG_IGN);
-  // Under nohup the game writes on.
-  if (!ignored_from_start(SIGHUP)) set_action(SIGHUP, hang_up);
+  input_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (input_is_terminal) {
+    input_terminal = open_own_terminal(STDIN_FILENO, O_RDONLY);
+  }
+  // Under nohup the game reads and writes on. Not restarted: a wait for
+  // the terminal is where a hang-up must stop the game.
+  if (!ignored_from_start(SIGHUP)) {
+    set_action(SIGHUP, hang_up, 0);
+    hang_up_when_parent_dies();
+  }
 }
 
-// A member, as on every platform, though POSIX keeps nothing for it.
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+// A member, as on every platform, though POSIX keeps its state beside it.
 std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
+  if (input_is_terminal) {
+    const ssize_t count = read_terminal(buffer, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    // A terminal that refuses a read has become someone else's.
+    if (errno == EIO) {
+      lose_terminal();
+    } else if (read_error_ == 0) {
+      read_error_ = errno;
+    }
+    return 0;
+  }
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EINTR) continue;
     if (would_block(errno) && wait_until_ready(STDIN_FILENO, POLLIN)) continue;
+    if (read_error_ == 0) read_error_ = errno;
     return 0;
   }
 }
 
 bool StandardStreams::write(std::string_view bytes) {
+  if (write_all(STDOUT_FILENO, bytes, output_is_terminal)) return true;
   // Lost as to a reader that has gone.
-  if (hung_up != 0) return false;
-  if (write_all(STDOUT_FILENO, bytes)) return true;
+  if (terminal_hung_up(output_is_terminal)) return false;
   const int error = errno;
   if (!reader_gone(error) && write_error_ == 0) write_error_ = error;
   return false;
 }
 
 void StandardStreams::write_error(std::string_view bytes) {
-  static_cast<void>(write_all(STDERR_FILENO, bytes));
+  static_cast<void>(write_all(STDERR_FILENO, bytes, false));
 }
 
 void StandardStreams::set_console_colours() {
-  if (!colours_wanted(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"),
+  if (!colours_wanted(output_is_terminal, std::getenv("NO_COLOR"),
                       std::getenv("TERM"))) {
     return;
   }
+  // Colours only where the game can give them back without waiting on the
+  // shell's open file.
+  colour_terminal = open_own_terminal(STDOUT_FILENO, O_WRONLY);
+  if (colour_terminal < 0) return;
   for (const int signal : kEndingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, end_uncoloured);
   }

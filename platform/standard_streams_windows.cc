@@ -17,10 +17,16 @@
 
 #include "platform/colour_rule.h"
 #include "platform/end_of_game.h"
+#include "platform/reader_gone_rule.h"
 #include "platform/standard_streams.h"
 
 namespace platform {
 namespace {
+
+// The rule's numbers are the system's.
+static_assert(kBrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(kPipeBeingClosed == ERROR_NO_DATA);
+static_assert(kPipeNotConnected == ERROR_PIPE_NOT_CONNECTED);
 
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
@@ -61,20 +67,19 @@ StandardStreams::StandardStreams() {
 std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   const int count = ::_read(
       kStdin, buffer, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
-  return count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (count >= 0) return static_cast<std::size_t>(count);
+  // The runtime gives a pipe whose writer has gone as the end of input.
+  if (read_error_ == 0) read_error_ = errno;
+  return 0;
 }
 
 bool StandardStreams::write(std::string_view bytes) {
   if (write_all(kStdout, bytes)) return true;
   // A reader that has gone wanted no more; anything else lost what the
-  // player meant to keep. The runtime reports a pipe without a reader as
-  // EINVAL, so the system's own error tells: Windows says the pipe is being
-  // closed, Wine that no process is on its other end.
-  const unsigned long system_error = _doserrno;
-  const bool reader_gone =
-      errno == EPIPE || system_error == ERROR_BROKEN_PIPE ||
-      system_error == ERROR_NO_DATA || system_error == ERROR_PIPE_NOT_CONNECTED;
-  if (!reader_gone && write_error_ == 0) write_error_ = errno;
+  // player meant to keep.
+  if (!windows_reader_gone(errno, _doserrno) && write_error_ == 0) {
+    write_error_ = errno;
+  }
   return false;
 }
 

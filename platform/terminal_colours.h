@@ -1,6 +1,6 @@
 // The game's colours on a terminal, as the escape sequences (SGR) that set
-// them and that give the terminal its own back; in a header so that the
-// end-to-end tests take them from here, as the game does.
+// them and that give the terminal its own back. The end-to-end tests hold
+// the same bytes as golden files of their own (tests/terminal).
 #ifndef RACING_PLATFORM_TERMINAL_COLOURS_H_
 #define RACING_PLATFORM_TERMINAL_COLOURS_H_
 

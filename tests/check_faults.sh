@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the built game under one hostile condition and checks that it still
 # plays to its end, having read its replies to the end, with exit status 0;
-# or, where its output was lost, with exit status 1 and the reason in one
-# line on standard error.
+# or, where its output was lost or its input could not be read, with exit
+# status 1 and the reason in one line on standard error.
 #   check_faults.sh [--crlf] [--launcher CMD [--wine]] --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
 #   check_faults.sh --list     the cases, as its `case` statement has them
 # --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
@@ -35,6 +35,16 @@ expect_write_error() {  # STATUS REASON
   with_line_ends "$work/said" "$work/stderr.expected"
   expect_same "$work/stderr.expected" "$work/stderr" \
     "standard error is not the one line about the write"
+}
+
+# A game whose input could not be read for REASON: exit status 1, and that
+# said once on standard error, in the game's words.
+expect_read_error() {  # STATUS REASON
+  [ "$1" -eq 1 ] || fail "the game ended with status $1 after its input failed, not 1"
+  game_text read-error "$2" >"$work/said"
+  with_line_ends "$work/said" "$work/stderr.expected"
+  expect_same "$work/stderr.expected" "$work/stderr" \
+    "standard error is not the one line about the read"
 }
 
 # Peak resident memory of a game reading an input varies from run to run
@@ -172,17 +182,27 @@ case $case_name in
     expect_write_error "$status" "No space left on device"
     ;;
 
-  stdin-closed | stdin-dev-null)
+  stdin-closed | stdin-dev-null | stdin-directory)
+    # Every reply counts as 0 either way; an input that could not be read,
+    # unlike one that ended, is said once at the end and fails the game.
     status=0
-    if [ "$case_name" = stdin-closed ]; then
-      run_game -- <&- >"$work/stdout" 2>"$work/stderr" || status=$?
-    else
-      run_game -- </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
-    fi
-    expect_status_0 "$status" "the game"
-    expect_quiet_stderr
+    case $case_name in
+      stdin-closed) run_game -- <&- >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+      stdin-dev-null) run_game -- </dev/null >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+      stdin-directory)
+        # The driver, in Python, cannot start on a directory; the game can.
+        wrapper=(bash -c 'exec "$@" <"$0"' "$transcripts")
+        run_game -- >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+    esac
     expect_same "$(golden empty_input)" "$work/stdout" \
       "the game without input did not play every reply as 0"
+    case $case_name in
+      stdin-dev-null)
+        expect_status_0 "$status" "the game"
+        expect_quiet_stderr ;;
+      stdin-closed) expect_read_error "$status" "Bad file descriptor" ;;
+      stdin-directory) expect_read_error "$status" "Is a directory" ;;
+    esac
     ;;
 
   huge-number)

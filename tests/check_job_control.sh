@@ -23,8 +23,8 @@
 #   check_job_control.sh --texts PROGRAM SHELL GAME TRANSCRIPTS_DIR [CASE...]
 #   check_job_control.sh --list SHELL
 # Without CASEs it runs the SHELL's list: every case in bash; in the others,
-# those where what the shell does around the game matters. PROGRAM, the
-# build's racing-texts, gives the game's colour sequences. The driver starts
+# those where what the shell does around the game matters. The game's colour
+# sequences are the golden files of tests/terminal. The driver starts
 # the shell, finds the game's process in the pane's session and tells when
 # it waits for a reply.
 set -euo pipefail
@@ -59,7 +59,7 @@ failure_context() {
   screen | sed 's/^/  /'
 }
 # The game's colours.
-colours=$(game_text colours)
+colours=$(terminal_bytes colours)
 
 # The game's lines, as the golden game has them and as the game itself shows
 # where it reads: up to its first read, the level prompt, and the rest.
@@ -77,7 +77,7 @@ last_prompt_line=$(line_pattern "$(tail -n 1 "$work/prompt")")
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 # What a player types to put the terminal's own colours back: printf with
 # the reset in octal escapes.
-reset_command="printf '$(game_text reset | od -An -v -to1 | xargs printf '\\%s')'"
+reset_command="printf '$(terminal_bytes reset | od -An -v -to1 | xargs printf '\\%s')'"
 
 # The whole pane, history too, each line tagged with its background: game
 # (the game's own), default or other.

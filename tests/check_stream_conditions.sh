@@ -4,7 +4,8 @@
 # it read its replies.
 #   check_stream_conditions.sh --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
 #   check_stream_conditions.sh --list
-# PROGRAM is the build's racing-texts, which gives the game's colours.
+# PROGRAM is the build's racing-texts, which gives the game's error lines; the
+# colours a terminal receives are the golden files of tests/terminal.
 # On a terminal (a pseudo-terminal of the driver's, TERM=xterm):
 #   interrupt-key, quit-key, terminate: Ctrl-C, Ctrl-\ or SIGTERM at the
 #     level prompt; the output ends in the colour reset, the game ends by
@@ -24,13 +25,13 @@
 #   file-size-limit: ulimit -f 1; the output stops at the limit, the game
 #     reads on, says why on standard error and exits 1
 #   hangup-while-waiting: SIGHUP while it waits on a pipe for the level;
-#     nothing more written, exit 0
+#     the whole game still written, exit 0
 #   small-stack: ulimit -s 64
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 start_game_check "case_name game transcripts" "$@"
 
-colours=$(game_text colours) reset=$(game_text reset)
+colours=$(terminal_bytes colours) reset=$(terminal_bytes reset)
 golden=$transcripts/won_level1.out
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 # Everything up to where the game first waits, for the level, and the rest.
@@ -160,9 +161,10 @@ case $case_name in
     ;;
 
   hangup-while-waiting)
+    # No terminal is hung up: the pipe keeps every line of the game.
     on_pipes wait signal:HUP "send:$replies\n"
     expect_ended "exit 0"
-    expect_transcript "$work/prompt" "after SIGHUP"
+    expect_transcript "$golden" "after SIGHUP"
     ;;
 
   small-stack)

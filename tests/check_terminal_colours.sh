@@ -5,13 +5,13 @@
 #     for each environment of a table (NO_COLOR, TERM), the whole output is
 #     INPUT's golden transcript (the .out beside it), with either the game's
 #     colour sequence before it and the reset after it, or not one escape
-#     byte; PROGRAM, the build's racing-texts, gives the two sequences
+#     byte; the two sequences are the golden files of tests/terminal
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 start_game_check "game input" "$@"
 # The terminal shows each line feed as CR LF.
 sed 's/$/\r/' "${input%.in}.out" >"$work/golden"
-{ game_text colours; cat "$work/golden"; game_text reset; } >"$work/coloured"
+{ terminal_bytes colours; cat "$work/golden"; terminal_bytes reset; } >"$work/coloured"
 
 # environment | colours?
 cases=(

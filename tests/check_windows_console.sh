@@ -73,7 +73,7 @@ typed_replies() {  # NAME
 # which is written so too; plain: nothing is ever painted on its background.
 expect_colours() {  # game|plain
   "${driver[@]}" colours "$work/transcript" "$(head -n 1 "$transcripts/won_level1.out")" \
-    "$(game_text colours)" "$1" || fail "the console's colours are wrong"
+    "$(terminal_bytes colours)" "$1" || fail "the console's colours are wrong"
 }
 
 case $case_name in

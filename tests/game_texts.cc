@@ -1,14 +1,16 @@
 // The game's own texts and terminal sequences that no golden transcript
 // holds, each printed by name from the game's constants, so that the
 // end-to-end scripts take them from the build instead of typing them:
-//   racing-texts colours       the sequence that gives a terminal the
-//                              game's colours
-//   racing-texts reset         the one that gives it its own back
 //   racing-texts press-enter   the line that keeps the game's own window
 //   racing-texts answer ARG... what the command line ARG... answers: its
 //                              standard output and error, and its status
 //   racing-texts write-error REASON  what the game says at its end when its
 //                              output was lost for REASON, the system's words
+//   racing-texts read-error REASON   and when its input could not be read
+//                              to its end for REASON
+// The bytes a terminal receives for the colours are golden files of their
+// own (tests/terminal), like the transcripts, so that a wrong sequence in
+// the game cannot agree with itself.
 // Each is printed exactly, with no line end added; built with the game's
 // tools and run as the game is, C library alone.
 #include <array>
@@ -18,7 +20,6 @@
 #include "app/command_line.h"
 #include "console/console.h"
 #include "platform/end_of_game.h"
-#include "platform/terminal_colours.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -44,8 +45,6 @@ struct Named {
 };
 
 constexpr std::array kTexts{
-    Named{"colours", platform::kGameColours},
-    Named{"reset", platform::kResetColours},
     Named{"press-enter", platform::kPressEnterToQuit},
 };
 
@@ -71,7 +70,11 @@ int main(int argc, char** argv) {
     return 125;
   }
   if (name == "write-error" && argc == 3) {
-    static_cast<void>(app::finish_game(argv[2], out));
+    static_cast<void>(app::finish_game({}, argv[2], out));
+    return 0;
+  }
+  if (name == "read-error" && argc == 3) {
+    static_cast<void>(app::finish_game(argv[2], {}, out));
     return 0;
   }
   for (const Named& text : kTexts) {

@@ -138,7 +138,14 @@ read_points() {
     fail "the driver could not find where the game reads $1"
 }
 
-# The game's own text or colour sequence NAME, as racing-texts prints it
+# What a terminal receives from the game for NAME (colours, reset), as a
+# golden file of tests/terminal holds it, written by hand.
+#   terminal_bytes NAME
+terminal_bytes() {
+  cat "$tests_dir/terminal/$1" || fail "no golden terminal bytes '$1'"
+}
+
+# The game's own text NAME, as racing-texts prints it
 # from the game's constants, through the launcher.
 #   game_text NAME [ARG...]
 game_text() {
