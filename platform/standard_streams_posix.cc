@@ -135,12 +135,13 @@ void write_from_handler(std::string_view bytes,
     if (any_pending(giving_way_to)) return;
     // Room, but the write still waits: another process holds the terminal.
     if (room_said) sleep_milliseconds(kHandlerStepMilliseconds);
+    // A handler that gives way to none sleeps until the terminal has room.
     pollfd entry{.fd = colour_terminal, .events = POLLOUT, .revents = 0};
-    const long step = left / 1'000'000 + 1;
-    room_said = ::poll(&entry, 1,
-                       static_cast<int>(step < kHandlerStepMilliseconds
-                                            ? step
-                                            : kHandlerStepMilliseconds)) > 0;
+    const long rest = left / 1'000'000 + 1;
+    const long step = N == 0 || rest < kHandlerStepMilliseconds
+                          ? rest
+                          : kHandlerStepMilliseconds;
+    room_said = ::poll(&entry, 1, static_cast<int>(step)) > 0;
   }
 }
 

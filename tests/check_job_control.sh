@@ -20,6 +20,17 @@
 #     ends with status 0
 #   stop-and-continue-race: a SIGTSTP followed by a SIGCONT from outside at
 #     every delay from 0 to 200 microseconds
+#   inner-shell-dies: the game waits in an inner shell killed by SIGHUP or
+#     SIGKILL: the next line typed is the outer shell's, and the game writes
+#     nothing more on its screen
+#   stop-overtaken, stop-race: a SIGSTOP while a stop's reset waits for the
+#     paused terminal, or 0 to 100 microseconds after SIGTSTP; one `fg`
+#   continue-then-end: with the output paused, SIGCONT and then SIGTERM:
+#     the game ends within 250 ms of SIGTERM
+#   pipe-ctrl-z-bg: a game reading a pipe, Ctrl-Z and `bg`: no colour on the
+#     shell's lines
+#   read-refused: a game in the background whose terminal refuses its read
+#     (SIGTTIN ignored), with no hang-up: it ends quietly, status 0
 #   check_job_control.sh --texts PROGRAM SHELL GAME TRANSCRIPTS_DIR [CASE...]
 #   check_job_control.sh --list SHELL
 # Without CASEs it runs the SHELL's list: every case in bash; in the others,
@@ -29,9 +40,10 @@
 # it waits for a reply.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up)
+every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up
+  inner-shell-dies stop-overtaken continue-then-end)
 bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
-  stop-and-continue-race)
+  stop-and-continue-race stop-race pipe-ctrl-z-bg read-refused)
 shell_cases() {  # SHELL
   if [ "$1" = bash ]; then printf '%s\n' "${every_shell[@]}" "${bash_only[@]}"
   else printf '%s\n' "${every_shell[@]}"; fi
@@ -415,6 +427,112 @@ for case_name in "${cases[@]}"; do
     tmux_ send-keys C-z
     wait_for "$prompt"
     finish_in_foreground "SIGTSTP then SIGCONT, 201 times"
+    ;;
+
+  inner-shell-dies)
+    # Whether the inner shell passes the hang-up on (some do, some do not)
+    # or is killed outright, the game is gone with its shell.
+    farewell=$(tail -n 1 "$golden")
+    for killer in HUP KILL; do
+      new_round
+      what="the game's shell killed by SIG$killer"
+      inner=$(pane within:30 "type:$shell_command" key:Enter "job:$shell" until:waiting) ||
+        fail "the inner $shell never waited at its prompt: $inner"
+      inner=${inner%% *}
+      tmux_ send-keys "PS1='INNER\$ '" Enter
+      wait_for '^INNER\$$'
+      start_game
+      kill -"$killer" "$inner"
+      wait_for "$prompt"
+      tmux_ send-keys 'echo one' Enter
+      shows_within one || fail "$what: the line typed next, 'echo one', never reached the outer shell"
+      outcome=$(pane within:5 "pid:$pid" until:gone) ||
+        fail "$what: the game is still there: ${outcome#* }"
+      wait_for "$prompt"
+      ! tmux_ capture-pane -p -S - | grep -qF -- "$farewell" ||
+        fail "$what: the game wrote on to the outer shell's screen"
+      expect_default_from_last '^one$' "$what: after the outer shell's line"
+    done
+    ;;
+
+  stop-overtaken)
+    # SIGTSTP's reset waits for the paused terminal when SIGSTOP comes: the
+    # `fg` that continues the game overtakes the first stop too.
+    start_game
+    tmux_ send-keys C-s
+    sleep 0.2
+    kill -TSTP "$pid"
+    sleep 0.05
+    kill -STOP "$pid"
+    tmux_ send-keys C-q
+    wait_for "$prompt"
+    reset_by_hand
+    finish_in_foreground "SIGTSTP, then SIGSTOP while its reset waits"
+    ;;
+
+  stop-race)
+    start_game
+    for ((delay = 0; delay <= 100; delay += 5)); do
+      outcome=$(pane within:5 "pid:$pid" "race:$delay:STOP" until:stopped) ||
+        fail "SIGTSTP, then SIGSTOP ${delay} us later: the game is '${outcome#* }'"
+      wait_for "$prompt"
+      reset_by_hand
+      tmux_ clear-history
+      bring_to_foreground
+      [ "$outcome" = "waiting foreground" ] ||
+        fail "SIGTSTP, then SIGSTOP ${delay} us later: after one fg the game is '$outcome'"
+      wait_for "$continued"
+    done
+    tmux_ send-keys C-z
+    wait_for "$prompt"
+    finish_in_foreground "SIGTSTP then SIGSTOP, 21 times"
+    ;;
+
+  continue-then-end)
+    # The continue's colours wait for the paused terminal when SIGTERM
+    # comes; SIGTERM's own wait is all the game may take.
+    start_game
+    tmux_ send-keys C-s
+    sleep 0.2
+    kill -CONT "$pid"
+    sleep 0.01
+    outcome=$(pane within:0.25 "pid:$pid" signal:TERM until:gone) ||
+      fail "SIGCONT, then SIGTERM with the output paused: the game is still there (${outcome#* }) 250 ms after SIGTERM"
+    tmux_ send-keys C-q
+    wait_for "$prompt"
+    reset_by_hand
+    ;;
+
+  pipe-ctrl-z-bg)
+    # Its input a pipe on which nothing comes: continued with `bg`, the game
+    # waits in the background, where its colours must not come back.
+    start_game "cat | $game"
+    tmux_ send-keys C-z
+    wait_for "$prompt"
+    tmux_ send-keys bg Enter
+    wait_for "$prompt"
+    tmux_ send-keys Enter
+    wait_for "$prompt"
+    expect_default_from_last '^READY\$ bg$' "a game reading a pipe, Ctrl-Z, bg"
+    tmux_ send-keys 'kill %1' Enter
+    wait_for "$prompt"
+    ;;
+
+  read-refused)
+    # Started in the background with SIGTTIN ignored, the game's read of the
+    # terminal fails with EIO, and nothing hangs it up.
+    rm -f "$work/status"
+    tmux_ send-keys "sh -c 'trap \"\" TTIN; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status' &" Enter
+    written_within "$work/status" || fail "the game whose read was refused never ended"
+    [ "$(cat "$work/status")" = "game 0" ] ||
+      fail "the game whose read was refused ended with $(cat "$work/status"), not status 0"
+    tmux_ send-keys Enter
+    wait_for "$prompt"
+    tmux_ capture-pane -p -S - >"$work/screen"
+    # Its opening comes while the shell writes its prompt, maybe on one line.
+    grep -qF -- "$(head -n 1 "$golden")" "$work/screen" || fail "the game never showed its first line"
+    ! grep -qF -- "$(tail -n 1 "$golden")" "$work/screen" ||
+      fail "the game whose read was refused wrote on to the terminal"
     ;;
 
   *) echo "check_job_control.sh: no case $case_name" >&2; exit 2 ;;

@@ -17,6 +17,9 @@
 #     parent ignores them, as a shell does for a background job: the whole
 #     game, exit 0
 #   hangup: the terminal goes away at the level prompt; exit 0
+#   paused-after-signal: SIGTERM, SIGINT or SIGQUIT at the level prompt, and
+#     the terminal's output stopped (tcflow) 0 to 100 microseconds later,
+#     300 times: each ends the game by its signal within 250 ms
 #   stop-key-orphaned: Ctrl-Z where no job-control shell can continue the
 #     game (an orphaned process group): it goes on, coloured, to its end
 # On pipes and files:
@@ -104,6 +107,20 @@ case $case_name in
   hangup)
     on_terminal wait hangup
     expect_ended "exit 0"
+    ;;
+
+  paused-after-signal)
+    # Whenever the output stops after an ending signal, before or inside its
+    # handler's write, the game ends by it within the bound: its handler
+    # never waits in write. The landed handler was caught by about one round
+    # in thirty; the delays sweep where the handler looks and writes.
+    signals=(TERM INT QUIT)
+    for ((round = 0; round < 300; round++)); do
+      signal=${signals[round % 3]} delay=$((round % 101))
+      case_name="paused-after-signal ($signal, output stopped $delay us after it)"
+      on_terminal wait "pause-after:$signal:$delay" ends-within:0.25
+      expect_ended "signal $signal"
+    done
     ;;
 
   stop-key-orphaned)

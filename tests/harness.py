@@ -46,6 +46,11 @@ reply (see WAITING below), and it reads back the screens a game leaves.
                     the last see: found
       read:N        N bytes more of the output are taken
       signal:NAME   send the signal NAME to the command
+      pause-after:NAME:MICROSECONDS  send the signal NAME, then that much
+                    later stop the terminal's output (tcflow TCOOFF), as
+                    Ctrl-S does; on a pty
+      ends-within:SECONDS  the command ends, by itself or a signal, within
+                    SECONDS of the last signal sent
       hangup        close the reading side of its output: the terminal's
                     master side, as a vanishing terminal emulator does (no
                     steps follow), or the socket, with bytes unread, which
@@ -72,7 +77,8 @@ reply (see WAITING below), and it reads back the screens a game leaves.
                     was not there at the last type: or key:
       pid:PID       watch process PID
       signal:NAME   send it the signal NAME
-      race:MICROSECONDS  send it SIGTSTP, then SIGCONT that much later
+      race:MICROSECONDS[:NAME]  send it SIGTSTP, then that much later
+                    SIGCONT, or the signal NAME
       until:OUTCOME,...  until it reaches one of them: waiting
                     foreground|background (WAITING below, and whether it
                     has the terminal), stopped (and still so a moment
@@ -434,6 +440,7 @@ class Session:
         self.output = bytearray()
         self.marks = []
         self.seen_up_to = 0  # in the bare output
+        self.signalled = time.monotonic()
         self.master = self.to_game = self.slave = self.reader = None
         self.input_fd = None  # whose FIONREAD is the game's unread input
         env = environment(options)
@@ -598,6 +605,18 @@ class Session:
                 seconds, self.process.returncode)
         return None
 
+    def signal(self, name):
+        self.watch.sent()
+        os.kill(self.process.pid, getattr(signal, "SIG" + name))
+        self.signalled = time.monotonic()
+
+    def ends_within(self, seconds):
+        while self.running():
+            if time.monotonic() - self.signalled > seconds:
+                return "the command still runs %s s after the signal" % seconds
+            time.sleep(0.001)
+        return None
+
     def hangup(self):
         if self.reader:
             # More is there, unread, so that the close resets the connection.
@@ -646,6 +665,13 @@ class Session:
             self.reader.close()
 
 
+def spin(microseconds):
+    """Waits that long, closer than any sleep can."""
+    start = time.perf_counter_ns()
+    while time.perf_counter_ns() - start < microseconds * 1000:
+        pass
+
+
 def non_blocking(fd):
     fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
@@ -664,8 +690,14 @@ def play(options, command):
         elif kind == "read":
             failure = session.read(int(text))
         elif kind == "signal":
-            session.watch.sent()
-            os.kill(session.process.pid, getattr(signal, "SIG" + text))
+            session.signal(text)
+        elif kind == "pause-after":
+            name, _, delay = text.partition(":")
+            session.signal(name)
+            spin(int(delay))
+            termios.tcflow(session.slave, termios.TCOOFF)
+        elif kind == "ends-within":
+            failure = session.ends_within(float(text))
         elif kind == "hangup":
             session.hangup()
         elif kind == "stays":
@@ -854,12 +886,10 @@ def pane(options):
             os.kill(session.pid, getattr(signal, "SIG" + text))
         elif kind == "race":
             session.sending()
-            delay = int(text) * 1000
+            delay, _, second = text.partition(":")
             os.kill(session.pid, signal.SIGTSTP)
-            start = time.perf_counter_ns()
-            while time.perf_counter_ns() - start < delay:
-                pass
-            os.kill(session.pid, signal.SIGCONT)
+            spin(int(delay))
+            os.kill(session.pid, getattr(signal, "SIG" + (second or "CONT")))
         elif kind == "until":
             reached = session.until(text.split(","))
             if reached is None:
