@@ -37,11 +37,12 @@ expect_write_error() {  # STATUS REASON
     "standard error is not the one line about the write"
 }
 
-# A game whose input could not be read for REASON: exit status 1, and that
-# said once on standard error, in the game's words.
-expect_read_error() {  # STATUS REASON
+# A game whose input could not be read for REASON (the first of the two that
+# is not empty: under Wine, then the system's): exit status 1, and that said
+# once on standard error, in the game's words.
+expect_read_error() {  # STATUS WINE_REASON REASON
   [ "$1" -eq 1 ] || fail "the game ended with status $1 after its input failed, not 1"
-  game_text read-error "$2" >"$work/said"
+  game_text read-error "${2:-$3}" >"$work/said"
   with_line_ends "$work/said" "$work/stderr.expected"
   expect_same "$work/stderr.expected" "$work/stderr" \
     "standard error is not the one line about the read"
@@ -200,8 +201,10 @@ case $case_name in
       stdin-dev-null)
         expect_status_0 "$status" "the game"
         expect_quiet_stderr ;;
-      stdin-closed) expect_read_error "$status" "Bad file descriptor" ;;
-      stdin-directory) expect_read_error "$status" "Is a directory" ;;
+      # Wine hands the game no handle it can read for either, which its C
+      # runtime calls an invalid argument.
+      stdin-closed) expect_read_error "$status" "${wine_option:+Invalid argument}" "Bad file descriptor" ;;
+      stdin-directory) expect_read_error "$status" "${wine_option:+Invalid argument}" "Is a directory" ;;
     esac
     ;;
 
