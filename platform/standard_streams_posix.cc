@@ -18,6 +18,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -106,11 +107,10 @@ void sleep_milliseconds(long milliseconds) {
 template <std::size_t N>
 bool any_pending(const std::array<int, N>& signals) {
   sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  for (const int signal : signals) {
-    if (sigismember(&pending, signal) == 1) return true;
-  }
-  return false;
+  return sigpending(&pending) == 0 &&
+         std::any_of(signals.begin(), signals.end(), [&pending](int signal) {
+           return sigismember(&pending, signal) == 1;
+         });
 }
 
 bool pending(int signal) { return any_pending(std::array{signal}); }
@@ -275,11 +275,12 @@ bool terminal_hung_up(bool is_terminal) { return is_terminal && hung_up != 0; }
 
 // The terminal behind `fd` opened anew, non-blocking, as the game's own:
 // -1 where it cannot be, or is not the same terminal.
-int open_own_terminal(int fd, int access) {
+int open_own_terminal(int fd) {
   std::array<char, 256> name{};
   if (ttyname_r(fd, name.data(), name.size()) != 0) return -1;
-  const int own =
-      ::open(name.data(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's call
+  const int own = ::open(name.data(), kFlags);
   if (own < 0) return -1;
   struct stat theirs {};
   struct stat ours {};
@@ -368,6 +369,7 @@ bool ignored_from_start(int signal) {
 void hang_up_when_parent_dies() {
 #if defined(__linux__)
   const pid_t parent = getppid();
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system's call
   static_cast<void>(prctl(PR_SET_PDEATHSIG, SIGHUP));
   if (getppid() != parent) static_cast<void>(raise(SIGHUP));
 #endif
@@ -411,7 +413,7 @@ StandardStreams::StandardStreams() {
   input_is_terminal = ::isatty(STDIN_FILENO) == 1;
   output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
   if (input_is_terminal) {
-    input_terminal = open_own_terminal(STDIN_FILENO, O_RDONLY);
+    input_terminal = open_own_terminal(STDIN_FILENO);
   }
   // Under nohup the game reads and writes on. Not restarted: a wait for
   // the terminal is where a hang-up must stop the game.
@@ -464,7 +466,7 @@ void StandardStreams::set_console_colours() {
   }
   // Colours only where the game can give them back without waiting on the
   // shell's open file.
-  colour_terminal = open_own_terminal(STDOUT_FILENO, O_WRONLY);
+  colour_terminal = open_own_terminal(STDOUT_FILENO);
   if (colour_terminal < 0) return;
   for (const int signal : kEndingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, end_uncoloured);

@@ -2,7 +2,7 @@
 # Runs the built game with each command line of a table and checks its exit
 # status, both of its outputs, and that no game was played: not one byte of
 # its standard input was read; with no argument, or `--` alone, the game
-# plays won_level1.
+# plays won_level1; an answer whose output fails ends as a game's does.
 #   check_command_line.sh [--crlf] [--launcher CMD] --texts PROGRAM GAME VERSION TRANSCRIPTS_DIR
 # --crlf expects every line the game writes to end in CR LF, as a Windows
 # build in text mode writes it; --launcher runs GAME through CMD. What each
@@ -52,6 +52,23 @@ for entry in "${cases[@]}"; do
   else
     [ ! -s "$work/stdout" ] && [ -s "$work/stderr" ] || fail "the usage error is not on standard error alone"
   fi
+done
+case_name=
+# An answer's output fails as a game's does: into a reader that has gone,
+# silently with status 0; into a full disk, said once, with status 1.
+for argument in --help --version; do
+  case_name="$argument, its reader gone"
+  got=0
+  run_game --reader-gone -- "$argument" 2>"$work/stderr" || got=$?
+  [ "$got" = 0 ] || fail "status $got, expected 0"
+  [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
+  case_name="$argument, into a full disk"
+  got=0
+  run_game -- "$argument" >/dev/full 2>"$work/stderr" || got=$?
+  [ "$got" = 1 ] || fail "status $got, expected 1"
+  game_text write-error "No space left on device" >"$work/said"
+  with_line_ends "$work/said" "$work/stderr.expected"
+  expect_same "$work/stderr.expected" "$work/stderr" "standard error is not the one line about the write"
 done
 case_name=
 # The version shown is the project's.

@@ -17,6 +17,9 @@
 #     parent ignores them, as a shell does for a background job: the whole
 #     game, exit 0
 #   hangup: the terminal goes away at the level prompt; exit 0
+#   hangup-terminal-input: replies from the terminal, output to a file;
+#     SIGHUP at the level prompt: no reply taken after it, the file holds
+#     the game of no input at all, exit 0
 #   paused-after-signal: SIGTERM, SIGINT or SIGQUIT at the level prompt, and
 #     the terminal's output stopped (tcflow) 0 to 100 microseconds later,
 #     300 times: each ends the game by its signal within 250 ms
@@ -29,6 +32,8 @@
 #     reads on, says why on standard error and exits 1
 #   hangup-while-waiting: SIGHUP while it waits on a pipe for the level;
 #     the whole game still written, exit 0
+#   hangup-output-to-file: SIGHUP after two replies, output to a file: the
+#     file keeps the whole game, exit 0
 #   small-stack: ulimit -s 64
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -107,6 +112,27 @@ case $case_name in
   hangup)
     on_terminal wait hangup
     expect_ended "exit 0"
+    ;;
+
+  hangup-output-to-file)
+    # Two replies, a hang-up, then the rest: a file is no one's screen, and
+    # keeps the whole game.
+    read -r -a each <<<"$replies"
+    rest=${replies#"${each[0]} ${each[1]} "}
+    on_pipes --stdout "$work/file" wait "send:${each[0]}\n" wait "send:${each[1]}\n" wait \
+      signal:HUP "send:$rest\n"
+    expect_ended "exit 0"
+    expect_same "$golden" "$work/file" "the file after SIGHUP is not the whole game"
+    ;;
+
+  hangup-terminal-input)
+    # Replies from the terminal, the lines to a file: after the hang-up the
+    # terminal gives the game no more, so its input ends at the level prompt
+    # there, and the file keeps the game of no input at all.
+    on_terminal --stdout "$work/file" wait signal:HUP "send:$replies\n"
+    expect_ended "exit 0"
+    expect_same "$transcripts/empty_input.out" "$work/file" \
+      "the file after SIGHUP is not the game of no input at all"
     ;;
 
   paused-after-signal)

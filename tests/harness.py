@@ -14,6 +14,8 @@ reply (see WAITING below), and it reads back the screens a game leaves.
                          fsize or stack, in bytes
       --peak FILE        the peak resident memory of COMMAND, in KiB, as
                          GNU time (/usr/bin/time) measures it
+      --reader-gone      standard output a pipe whose reader has already
+                         gone
       --why FILE         where the driver says why it failed: a COMMAND
                          still running after --patience SECONDS (default
                          120) is killed, and the driver ends with status 125
@@ -32,6 +34,8 @@ reply (see WAITING below), and it reads back the screens a game leaves.
                          pty it gets Wine's console, so keys are not signals
                          (Ctrl-Z is a key) and echo is the console's
       --stdin FILE       standard input from FILE instead
+      --stdout FILE      standard output to FILE instead, which is then the
+                         transcript
       --stderr FILE      standard error to FILE instead
       --set NAME=VALUE, --unset NAME   its environment
       --ignore "SIG..."  those signals ignored when it starts, as a shell
@@ -390,9 +394,15 @@ def run(options, command, closed):
         command = ["/usr/bin/time", "-f", "%M", "-o", options.peak] + command
     setup = child_setup(ignored=(options.ignore or "").split(), limits=limits, closed=closed)
     env = environment(options)
+    gone = None
+    if getattr(options, "reader-gone"):
+        reader, gone = os.pipe()
+        os.close(reader)
     pid = os.fork()
     if pid == 0:
         try:
+            if gone is not None:
+                os.dup2(gone, 1)
             # A group of its own, so that a launcher's children go with it.
             os.setpgid(0, 0)
             signal.signal(signal.SIGPIPE, signal.SIG_DFL)
@@ -445,13 +455,14 @@ class Session:
         self.input_fd = None  # whose FIONREAD is the game's unread input
         env = environment(options)
         stdin = open(options.stdin, "rb") if options.stdin else None
+        stdout = open(options.stdout, "wb") if options.stdout else None
         stderr = open(options.stderr, "wb") if options.stderr else None
         ignored = (options.ignore or "").split()
         if options.over == "pty":
-            self.start_on_terminal(command, env, stdin, stderr, ignored)
+            self.start_on_terminal(command, env, stdin, stdout, stderr, ignored)
         else:
-            self.start_on_pipes(command, env, stdin, stderr, ignored)
-        for stream in (stdin, stderr):
+            self.start_on_pipes(command, env, stdin, stdout, stderr, ignored)
+        for stream in (stdin, stdout, stderr):
             if stream:
                 stream.close()
         pids = ((lambda: session_processes(self.process.pid)) if self.wine
@@ -461,7 +472,7 @@ class Session:
         if options.nonblocking == "stdout":
             time.sleep(0.2)  # long enough for the pipe to fill
 
-    def start_on_terminal(self, command, env, stdin, stderr, ignored):
+    def start_on_terminal(self, command, env, stdin, stdout, stderr, ignored):
         import subprocess  # here: the driver starts often, and needs it seldom
         master, slave = os.openpty()
         attributes = termios.tcgetattr(slave)
@@ -472,14 +483,15 @@ class Session:
         termios.tcsetattr(slave, termios.TCSANOW, attributes)
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.process = subprocess.Popen(
-            command, env=env, stdin=stdin or slave, stdout=slave, stderr=stderr or slave,
+            command, env=env, stdin=stdin or slave, stdout=stdout or slave,
+            stderr=stderr or slave,
             preexec_fn=child_setup(ignored=ignored, new_session=True, terminal=slave))
         # The driver keeps a slave side open, to read its input queue.
         self.slave = slave
         self.input_fd = None if stdin else slave
         self.master = self.from_game = master
 
-    def start_on_pipes(self, command, env, stdin, stderr, ignored):
+    def start_on_pipes(self, command, env, stdin, stdout, stderr, ignored):
         import subprocess
         game_in = game_out = None
         if not stdin:
@@ -494,6 +506,9 @@ class Session:
             self.reader, _ = listener.accept()
             listener.close()
             self.from_game = None  # read only at read:
+        elif stdout:
+            game_out = os.dup(stdout.fileno())
+            self.from_game = None
         else:
             self.from_game, game_out = os.pipe()
             if self.options.nonblocking == "stdout":
@@ -1022,11 +1037,12 @@ def backgrounds(options):
 
 # Each mode's options, with their defaults: a flag, a value, or a list.
 OPTIONS = {"--wine": False, "--set": [], "--unset": [], "--ignore": None}
-STREAMS = dict(OPTIONS, **{"--over": "pipes", "--stdin": None, "--stderr": None,
-                          "--nonblocking": None})
+STREAMS = dict(OPTIONS, **{"--over": "pipes", "--stdin": None, "--stdout": None,
+                          "--stderr": None, "--nonblocking": None})
 MODES = {
     "run": (dict(OPTIONS, **{"--limit": [], "--peak": None, "--why": None,
-                             "--patience": PATIENCE_SECONDS}), ["steps"]),
+                             "--patience": PATIENCE_SECONDS, "--reader-gone": False}),
+            ["steps"]),
     "play": (dict(STREAMS, **{"--output": None, "--marks": None}), ["steps"]),
     "read-points": (STREAMS, ["input"]),
     "pane": ({}, ["socket", "steps"]),
