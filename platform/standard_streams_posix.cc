@@ -42,8 +42,9 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
 // colours come back while it is stopped.
 constexpr std::array kStoppingSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The signals whose handlers write colours; each handler runs with all of
-// them held back, so that no two interleave their sequences: a SIGCONT
-// between a stop's reset and the stop itself would colour the shell.
+// them held back, so that no two interleave their sequences. Only a stop's
+// handler lets SIGCONT through, whose handler then leaves the colours to it
+// and only notes that the game was continued (`continued` below).
 constexpr std::array kColourSignals = {SIGINT,  SIGTERM, SIGQUIT, SIGTSTP,
                                        SIGTTIN, SIGTTOU, SIGCONT, SIGHUP};
 constexpr std::array<int, 0> kNoSignals = {};
@@ -83,6 +84,8 @@ volatile std::sig_atomic_t colours_wanted_now = 0;
 volatile std::sig_atomic_t colours_on_terminal = 0;
 volatile std::sig_atomic_t hung_up = 0;
 volatile std::sig_atomic_t colour_terminal = -1;
+// `continued`: a SIGCONT came while a stop's handler had yet to decide.
+volatile std::sig_atomic_t continued = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 bool would_block(int error) {
@@ -112,8 +115,6 @@ bool any_pending(const std::array<int, N>& signals) {
            return sigismember(&pending, signal) == 1;
          });
 }
-
-bool pending(int signal) { return any_pending(std::array{signal}); }
 
 // A handler's output, given up once the terminal has not taken it in time,
 // or at once when one of `giving_way_to` has come meanwhile: that signal's
@@ -145,14 +146,25 @@ void write_from_handler(std::string_view bytes,
   }
 }
 
-void set_action(int signal, void (*handler)(int), int flags = SA_RESTART) {
+extern "C" void stop_uncoloured(int signal);
+
+// A colour signal's action: all of them held while its handler runs, but
+// for a stop's, which lets a continue through to learn of it.
+struct sigaction colour_action(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   static_cast<void>(sigemptyset(&action.sa_mask));
   for (const int held : kColourSignals) {
-    static_cast<void>(sigaddset(&action.sa_mask, held));
+    if (held != SIGCONT || handler != stop_uncoloured) {
+      static_cast<void>(sigaddset(&action.sa_mask, held));
+    }
   }
   action.sa_flags = flags;
+  return action;
+}
+
+void set_action(int signal, void (*handler)(int), int flags = SA_RESTART) {
+  const struct sigaction action = colour_action(handler, flags);
   static_cast<void>(sigaction(signal, &action, nullptr));
 }
 
@@ -221,14 +233,30 @@ bool settled_in_foreground() {
   return false;
 }
 
-// SIGCONT: the game's colours, where they are wanted and the game has the
-// terminal. Set whatever was sent last: after a stop that the game cannot
-// catch (SIGSTOP), the shell may have put its own colours back.
-extern "C" void continue_coloured(int /*signal*/) {
-  const int saved_errno = errno;
+// The game's colours, where they are wanted and the game has the terminal.
+// Set whatever was sent last: after a stop that the game cannot catch
+// (SIGSTOP), the shell may have put its own colours back.
+void colour_if_settled() {
   if (colours_wanted_now != 0 && settled_in_foreground()) {
     colours_on_terminal = 1;
     write_from_handler(kGameColours, kEndingOrStopping);
+  }
+}
+
+// SIGCONT: the colours, unless it interrupts a stop's handler (whose stop
+// is held), perhaps before that has begun: the stop then takes the continue
+// from here.
+extern "C" void continue_coloured(int /*signal*/, siginfo_t* /*info*/,
+                                  void* context) {
+  const int saved_errno = errno;
+  const auto& interrupted = static_cast<const ucontext_t*>(context)->uc_sigmask;
+  if (std::any_of(kStoppingSignals.begin(), kStoppingSignals.end(),
+                  [&interrupted](int signal) {
+                    return sigismember(&interrupted, signal) == 1;
+                  })) {
+    continued = 1;
+  } else {
+    colour_if_settled();
   }
   errno = saved_errno;
 }
@@ -237,25 +265,31 @@ extern "C" void continue_coloured(int /*signal*/) {
 // is stopped, its own again once it is continued in the foreground; the
 // read or write it was in goes on. The reset of a game in the background
 // goes out whatever `stty tostop` says, since SIGTTOU is held. Raised while
-// held, the stop is one with any that came meanwhile, so one `fg` will do;
-// and it is not raised at all once a continue (after a SIGSTOP that came
-// meanwhile) or an ending signal has overtaken it. SIGCONT stays held: one
-// sent after the raise colours the game once let through. In an orphaned
-// process group the stop is discarded instead, no SIGCONT comes, and the
-// colours return here.
+// held, the stop is one with any that came meanwhile, so one `fg` will do.
+// A continue (after a SIGSTOP meanwhile) or an ending signal that came
+// before the stop is let through overtakes it: the raised stop is discarded
+// then, and one that comes after the raise discards it itself. In an
+// orphaned process group the stop is discarded too, no SIGCONT comes, and
+// the colours return here as after any continue.
 extern "C" void stop_uncoloured(int signal) {
   const int saved_errno = errno;
   give_colours_back(kEndingSignals);
-  if (!any_pending(kEndingSignals) && !pending(SIGCONT)) {
-    set_action(signal, SIG_DFL);
-    static_cast<void>(raise(signal));
+  set_action(signal, SIG_DFL);
+  static_cast<void>(raise(signal));
+  if (continued != 0 || any_pending(kEndingSignals)) {
+    // A pending signal whose action is to be ignored is discarded.
+    set_action(signal, SIG_IGN);
+  } else {
     const sigset_t set = only(signal);
     static_cast<void>(sigprocmask(SIG_UNBLOCK, &set, nullptr));
-    // Continued, or never stopped.
     static_cast<void>(sigprocmask(SIG_BLOCK, &set, nullptr));
-    set_action(signal, stop_uncoloured);
-    if (!pending(SIGCONT)) continue_coloured(SIGCONT);
   }
+  // From here a continue waits for this handler's end, and colours then.
+  const sigset_t held = only(SIGCONT);
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, nullptr));
+  continued = 0;
+  set_action(signal, stop_uncoloured);
+  colour_if_settled();
   errno = saved_errno;
 }
 
@@ -474,7 +508,9 @@ void StandardStreams::set_console_colours() {
   for (const int signal : kStoppingSignals) {
     if (!ignored_from_start(signal)) set_action(signal, stop_uncoloured);
   }
-  set_action(SIGCONT, continue_coloured);
+  struct sigaction action = colour_action(nullptr, SA_RESTART | SA_SIGINFO);
+  action.sa_sigaction = continue_coloured;
+  static_cast<void>(sigaction(SIGCONT, &action, nullptr));
   // Marked first: a signal before the sequence is out resets a terminal
   // that needed nothing, which is harmless; the other way round it could
   // leave the terminal green. A game started in the background gets its
