@@ -506,7 +506,7 @@ for case_name in "${cases[@]}"; do
   pipe-ctrl-z-bg)
     # Its input a pipe on which nothing comes: continued with `bg`, the game
     # waits in the background, where its colours must not come back.
-    start_game "cat | $game"
+    start_game "sleep 600 | $game"
     tmux_ send-keys C-z
     wait_for "$prompt"
     tmux_ send-keys bg Enter

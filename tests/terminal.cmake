@@ -18,8 +18,9 @@ endforeach()
 racing_script_cases(stream_conditions
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh)
 if(RACING_SANITIZE)
-  # The sanitizers' run-time needs more stack than the game.
-  list(REMOVE_ITEM stream_conditions small-stack)
+  # The sanitizers' run-time needs more stack than the game; the handlers'
+  # bound, a minute of rounds, is the same code as without them.
+  list(REMOVE_ITEM stream_conditions small-stack paused-after-signal)
 endif()
 foreach(condition IN LISTS stream_conditions)
   add_test(NAME streams.${condition}
