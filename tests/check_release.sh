@@ -21,11 +21,14 @@ buildinfo() {  # FILE COMMIT
   } >"$1"
 }
 
-# A git checkout of its own in DIR: the source tarball's tools and a few
-# files, in one commit of a known time.
-checkout() {  # DIR
+# A git checkout of its own in DIR: the source tarball's tools, the other
+# tools named, and a few files, in one commit of a known time.
+checkout() {  # DIR [TOOL...]
   mkdir -p "$1/tools" "$1/doc"
-  cp "$source/tools/pack-source" "$source/tools/tarball" "$1/tools/"
+  local tool
+  for tool in pack-source tarball "${@:2}"; do
+    cp "$source/tools/$tool" "$1/tools/"
+  done
   printf 'build/\n__pycache__/\n' >"$1/.gitignore"
   echo '# a game' >"$1/README.md"
   echo 'a page' >"$1/doc/page"
@@ -126,8 +129,7 @@ ROWS
     # line on standard error.
     while IFS='|' read -r change line; do
       rm -rf "$work/checkout" "$work/out"
-      checkout "$work/checkout"
-      cp "$source/tools/dist" "$work/checkout/tools/"
+      checkout "$work/checkout" dist
       (cd "$work/checkout" && eval "$change")
       status=0
       "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
@@ -139,6 +141,88 @@ ROWS
 echo more >>README.md| M README.md
 echo new >new|?? new
 rm -rf .git && echo 'gitdir: /nowhere' >.git|pack-source: git names no commit of this checkout
+ROWS
+    ;;
+
+  dist-path)
+    # dist runs Debian's tools, whatever the caller's PATH holds first:
+    # a python3, cmake, git and strace of its own here record that they
+    # ran. The checkout's one preset runs python3 as it configures, and
+    # makes no game, so that dist ends there.
+    mkdir "$work/planted"
+    for tool in python3 cmake git strace; do
+      printf '#!/bin/sh\necho "$0" >>"%s"\nexec /usr/bin/%s "$@"\n' "$work/planted/ran" "$tool" \
+        >"$work/planted/$tool"
+    done
+    chmod +x "$work/planted/"*
+    mkdir "$work/checkout"
+    cat >"$work/checkout/CMakeLists.txt" <<LISTS
+cmake_minimum_required(VERSION 3.25)
+project(fixture NONE)
+execute_process(COMMAND python3 -c "import sys; print(sys.executable)"
+                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)
+LISTS
+    printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
+      >"$work/checkout/CMakePresets.json"
+    checkout "$work/checkout" dist
+    PATH=$work/planted:$PATH "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
+      >"$work/stdout" 2>&1 || true
+    [ ! -e "$work/planted/ran" ] || fail "dist ran the PATH's own $(paste -sd ' ' "$work/planted/ran")"
+    [ "$(cat "$work/python3" 2>/dev/null)" = /usr/bin/python3 ] ||
+      { cat "$work/stdout"; fail "the build's python3 was '$(cat "$work/python3" 2>/dev/null)', not /usr/bin/python3 (above)"; }
+    ;;
+
+  buildinfo-ran)
+    # The packages of the programs strace saw run, each row a change to
+    # a log of two (a package's program, one of the project's own) and to
+    # the files, the status and a line of BUILDINFO or standard error.
+    mkdir -p "$work/db/info" "$work/root/usr/bin" "$work/project" "$work/planted"
+    cat >"$work/db/status" <<'STATUS'
+Package: tool
+Status: install ok installed
+Architecture: amd64
+Version: 1.0-1
+Depends: base
+
+Package: base
+Status: install ok installed
+Architecture: amd64
+Version: 3
+
+Package: named
+Status: install ok installed
+Architecture: all
+Version: 2
+STATUS
+    touch "$work/db/info/base.list" "$work/db/info/named.list"
+    echo "$work/root/usr/bin/tool" >"$work/db/info/tool.list"
+    for program in root/usr/bin/tool project/own planted/python3; do
+      printf '#!/bin/sh\n' >"$work/$program"
+    done
+    echo "$(md5sum <"$work/root/usr/bin/tool" | cut -c 1-32)  ${work#/}/root/usr/bin/tool" \
+      >"$work/db/info/tool.md5sums"
+    ln -s tool "$work/root/usr/bin/link"
+    cp -r "$work/root" "$work/root.orig"
+    while IFS='|' read -r change expected_status line; do
+      rm -rf "$work/root" && cp -a "$work/root.orig" "$work/root"
+      printf '%s execve("%s", ["x"], 0x7ffd /* 3 vars */) = 0\n' 101 "$work/root/usr/bin/tool" \
+        102 "$work/project/own" >"$work/ran"
+      eval "$change"
+      status=0
+      DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write --ran "$work/ran" --own "$work/project" \
+        1.1.0 c0ffee 1798070400 named >"$work/out" 2>&1 || status=$?
+      # Each package's line without the comma between them.
+      sed 's/,$//' "$work/out" >"$work/lines"
+      [ "$status" -eq "$expected_status" ] && grep -qxF -- "$line" "$work/lines" ||
+        { cat "$work/out"; fail "after '$change': status $status, not $expected_status, or no line '$line' (above)"; }
+      [ "$status" -ne 0 ] || { grep -qx ' tool (= 1.0-1)' "$work/lines" && grep -qx ' base (= 3)' "$work/lines"; } ||
+        { cat "$work/out"; fail "after '$change': BUILDINFO lacks the program's package or what it needs (above)"; }
+    done <<ROWS
+true|0| named (= 2)
+sed -i 's#/usr/bin/tool"#/usr/bin/link"#' "\$work/ran"|0| tool (= 1.0-1)
+echo '103 execve("$work/planted/python3", ["python3"], 0x0 /* 1 var */) = 0' >>"\$work/ran"|1|buildinfo: $work/planted/python3 ran, and is no file of an installed package
+echo '104 execve("$work/project/../planted/python3", ["python3"], 0x0) = 0' >>"\$work/ran"|1|buildinfo: $work/project/../planted/python3 ran, and is no file of an installed package
+echo changed >>"\$work/root/usr/bin/tool"|0|Changed-Programs: $work/root/usr/bin/tool (tool)
 ROWS
     ;;
 
