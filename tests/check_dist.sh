@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Linux files of a release as tools/dist wrote them, each looked into as
+# the suite looks into those it makes the same way: every tarball, its game
+# under its machine's qemu-user from cmake/linux-machines where it is not
+# this machine's; every .deb's contents, lintian on them all, and each
+# installed into a fresh root of its machine's Debian, played and purged.
+#   check_dist.sh DIST_DIR SOURCE_DIR
+set -euo pipefail
+dist=$1 source=$2
+tests=$(cd "$(dirname "$0")" && pwd)
+transcripts=$tests/transcripts
+status=0
+check() {  # SCRIPT ARGUMENT...
+  echo "== $*"
+  bash "$tests/$1" "${@:2}" || { [ $? -eq 77 ] && [ "$1" != check_linux_packages.sh ]; } || status=1
+}
+
+host=$(uname -m) found=0
+for tarball in "$dist"/racing-manager-*-linux-*.tar.gz; do
+  [ -f "$tarball" ] || continue
+  found=1
+  machine=${tarball##*-linux-} machine=${machine%.tar.gz}
+  qemu=
+  if [ "$machine" != "$host" ]; then
+    qemu=$(awk -v machine="$machine" '$1 == machine { $1 = $2 = $3 = ""; print }' \
+      "$source/cmake/linux-machines" | sed 's/^ *//')
+    [ -n "$qemu" ] || { echo "FAIL: no line of cmake/linux-machines for $tarball"; status=1; continue; }
+  fi
+  check check_linux_packages.sh tarball "$tarball" "$source" "$transcripts" "$qemu"
+done
+native=$(dpkg --print-architecture)
+for deb in "$dist"/*.deb; do
+  [ -f "$deb" ] || continue
+  found=1
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  if [ "$arch" = "$native" ]; then
+    check check_linux_packages.sh deb "$deb" "$source" "$transcripts"
+    check check_foreign_deb.sh "$deb" none "$transcripts"
+  else
+    qemu=$(awk -v arch="$arch" '$2 == arch { print $4 }' "$source/cmake/linux-machines")
+    check check_foreign_deb.sh "$deb" "$qemu" "$transcripts"
+  fi
+done
+check check_lintian.sh "$dist"
+[ "$found" = 1 ] || { echo "FAIL: no tarball or .deb in $dist"; status=1; }
+exit "$status"
