@@ -337,6 +337,26 @@ sed -i '1i # not a release: changed' ../release/SHA256SUMS|1|NOT A RELEASE: not 
 ROWS
     ;;
 
+  rebuild-arguments)
+    # What rebuild-release takes before it needs root: each row its
+    # arguments, the status and a line of standard error.
+    cd "$work"
+    while IFS='|' read -r arguments expected_status line; do
+      status=0
+      # shellcheck disable=SC2086 # the arguments, split
+      "$source/tools/rebuild-release" $arguments >"$work/out" 2>&1 || status=$?
+      [ "$status" -eq "$expected_status" ] && grep -qxF -- "$line" "$work/out" ||
+        { cat "$work/out"; fail "'$arguments': status $status, not $expected_status, or no line '$line' (above)"; }
+    done <<'ROWS'
+--jobs 4 --mirror file:///nowhere/debian none.tar.gz none-sums out|2|rebuild-release: no none.tar.gz or no none-sums
+--vary --jobs 2 none.tar.gz none-sums out|2|rebuild-release: no none.tar.gz or no none-sums
+--jobs four none.tar.gz none-sums out|2|rebuild-release: --jobs takes a number of jobs, not 'four'
+--jobs 0 none.tar.gz none-sums out|2|rebuild-release: --jobs takes a number of jobs, not '0'
+--fast none.tar.gz none-sums out|2|usage: tools/rebuild-release [--vary] [--jobs N] [--mirror URL] SOURCE-TARBALL SHA256SUMS OUT-DIR
+none.tar.gz none-sums|2|usage: tools/rebuild-release [--vary] [--jobs N] [--mirror URL] SOURCE-TARBALL SHA256SUMS OUT-DIR
+ROWS
+    ;;
+
   need-packages-list)
     # The packages of the words, from a small list and table of its own:
     # each row a change to them, the words, the status, and the packages
