@@ -308,6 +308,12 @@ llvm: not installed in the release, 1:14.0 here
 zlib1g: 1:1.2.13 in the release, not installed here
 EXPECTED
     diff -u "$work/expected" "$work/out" || fail "the differences are not named as they are (above)"
+    # A field that one of them has alone.
+    sed '/^Commit: /a Release: not a release: built from a tree that may differ from its commit' \
+      "$work/release" >"$work/marked"
+    "$source/tools/buildinfo" compare "$work/marked" "$work/release" >"$work/out" || true
+    grep -qxF 'Release: not a release: built from a tree that may differ from its commit in the release, absent here' \
+      "$work/out" || fail "a field of one BUILDINFO alone is not named: $(cat "$work/out")"
     ;;
 
   rebuild-verdict)
