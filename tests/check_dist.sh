@@ -3,12 +3,15 @@
 # the suite looks into those it makes the same way: every tarball, its game
 # under its machine's qemu-user from cmake/linux-machines where it is not
 # this machine's; every .deb's contents, lintian on them all, and each
-# installed into a fresh root of its machine's Debian, played and purged.
+# installed into a fresh root of its machine's Debian, played and purged;
+# the Windows zip's contents, and its game under Wine.
 #   check_dist.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
-dist=$1 source=$2
+dist=$(realpath "$1") source=$(realpath "$2")
 tests=$(cd "$(dirname "$0")" && pwd)
 transcripts=$tests/transcripts
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 status=0
 check() {  # SCRIPT ARGUMENT...
   echo "== $*"
@@ -42,5 +45,14 @@ for deb in "$dist"/*.deb; do
   fi
 done
 check check_lintian.sh "$dist"
-[ "$found" = 1 ] || { echo "FAIL: no tarball or .deb in $dist"; status=1; }
+# The Windows zip, its game under Wine in a prefix of its own.
+for zip in "$dist"/*-win64.zip; do
+  [ -f "$zip" ] || continue
+  found=1
+  export WINEPREFIX=$work/wineprefix
+  bash "$source/cmake/wine-run" --start
+  check check_windows_zip.sh "$zip" "$transcripts" "$source/cmake/wine-run" "$source"
+  bash "$source/cmake/wine-run" --stop
+done
+[ "$found" = 1 ] || { echo "FAIL: no tarball, .deb or zip in $dist"; status=1; }
 exit "$status"
