@@ -6,3 +6,7 @@ if(CPACK_GENERATOR STREQUAL "TGZ")
       "${CPACK_RACING_BUILD_DIR};racing-manager;game;/"
       "${CPACK_RACING_BUILD_DIR};racing-manager;tarball;/")
 endif()
+# The .deb is tools/ship's alone, as the release's is.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  message(FATAL_ERROR "tools/ship makes the .deb: cpack -G External")
+endif()

@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, and the packages CPack makes of it:
-# a .tar.gz on Linux, a .deb where the game goes to games/ as Debian's do,
-# and a .zip on Windows. Every package carries the licence.
+# a .tar.gz on Linux, a .deb (tools/ship's) where the game goes to games/
+# as Debian's do, and a .zip on Windows. Every package carries the licence.
 include(GNUInstallDirs)
 
 set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.invalid>"
@@ -40,7 +40,15 @@ if(WIN32 OR RACING_DESKTOP)
   find_program(RACING_PYTHON3 python3 REQUIRED)
 endif()
 
-# The page names the version it documents.
+# The page names the version it documents, and the release notes and the
+# licence where this build's package has them: beside bin/ in a static
+# game's tarball, in the doc directory where `cmake --install` puts
+# Debian's.
+if(RACING_STATIC)
+  set(RACING_MAN_DOCUMENTS ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball.")
+else()
+  set(RACING_MAN_DOCUMENTS ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
+endif()
 set(racing_man_page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
 configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_man_page}
                @ONLY)
@@ -120,25 +128,22 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
 else()
   # The .deb needs the game in games/, as Debian's games are; a build that
-  # installs it anywhere else makes the tarball alone.
+  # installs it anywhere else makes the tarball alone. tools/ship makes it,
+  # as it makes the release's, run by CPack's External generator.
   set(CPACK_GENERATOR TGZ)
   if(CMAKE_INSTALL_BINDIR STREQUAL "games")
-    list(APPEND CPACK_GENERATOR DEB)
+    list(APPEND CPACK_GENERATOR External)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ship-deb.cmake)
+    set(CPACK_RACING_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+    set(CPACK_RACING_RELEASE_DATE ${RACING_RELEASE_DATE})
   endif()
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
   # The machine the .deb is for: the host's, or DEB_HOST_ARCH's in a cross
   # build, as dpkg-architecture tells.
   execute_process(COMMAND dpkg-architecture -qDEB_HOST_ARCH
                   OUTPUT_VARIABLE racing_deb_arch OUTPUT_STRIP_TRAILING_WHITESPACE
                   ERROR_QUIET)
-  if(racing_deb_arch)
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${racing_deb_arch})
-  endif()
-  # The same package's control file for the release's own dpkg-deb, which
-  # adds Depends and Installed-Size once it has the stripped game.
+  # The package's control file, to which tools/ship adds Depends and
+  # Installed-Size once it has the stripped game.
   string(REGEX REPLACE "\n" "\n " racing_deb_description
          "${CPACK_PACKAGE_DESCRIPTION}")
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/control @ONLY CONTENT
@@ -146,14 +151,11 @@ else()
 Version: ${PROJECT_VERSION}
 Architecture: ${racing_deb_arch}
 Maintainer: ${RACING_MAINTAINER}
-Section: ${CPACK_DEBIAN_PACKAGE_SECTION}
-Priority: ${CPACK_DEBIAN_PACKAGE_PRIORITY}
+Section: games
+Priority: optional
 Description: ${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
  ${racing_deb_description}
 ")
-  if(NOT RACING_STATIC)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  endif()
   # Which components go into which package: read by cpack per generator.
   set(CPACK_RACING_BUILD_DIR ${PROJECT_BINARY_DIR})
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_components.cmake)

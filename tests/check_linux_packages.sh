@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# The Linux packages, made as a user or a packager makes them, and looked
-# into as Debian and a player would.
-#   check_linux_packages.sh tarball BUILD_DIR SOURCE_DIR TRANSCRIPTS_DIR
-#     Makes the tarball of a build: the game, its page, README, NEWS and
-#     LICENSE.
+# The Linux packages as tools/ship makes them for the release, looked into
+# as Debian and a player would: the very files tools/dist writes, or those
+# the make- modes make of a build here the same way.
+#   check_linux_packages.sh make-tarball BUILD_DIR SOURCE_DIR
+#     Configures the static release preset into BUILD_DIR, builds it and
+#     makes its tarball in BUILD_DIR/packages.
+#   check_linux_packages.sh tarball TARBALL SOURCE_DIR TRANSCRIPTS_DIR [LAUNCHER]
+#     Checks a tarball: the game, its page, README, NEWS and LICENSE; its
+#     game runs through LAUNCHER (an emulator) where one is given.
 #   check_linux_packages.sh make-deb BUILD_DIR SOURCE_DIR
 #     Configures the deb preset into BUILD_DIR, builds it and makes the
 #     .deb in BUILD_DIR/packages, as `cmake --workflow --preset deb` does.
-#   check_linux_packages.sh deb BUILD_DIR SOURCE_DIR TRANSCRIPTS_DIR
-#     Checks the .deb that make-deb made.
+#   check_linux_packages.sh deb DEB SOURCE_DIR TRANSCRIPTS_DIR [BUILD_DIR]
+#     Checks a .deb of this machine, and that BUILD_DIR, where it was made,
+#     installs the same files with DESTDIR.
 # Each plays one golden transcript with the game it unpacked.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 start_check "$@"
-mode=$1 build=$2 source=$3 transcripts=${4:-}
+mode=$1 file=$2 source=$3 transcripts=${4:-}
 crlf=0
 launcher=()
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
 
 # A gzip file as Debian wants it (gzip -9n): whole, at the highest level,
 # with no file name or time stamp to make two builds differ.
@@ -84,17 +89,47 @@ expect_manual_named() {  # ROOT
   [ -f "$1/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
 }
 
+# Every file the man page's SEE ALSO names (in .I and .IR) is in the
+# package: an absolute name under ROOT, another under TOP, where the page
+# says it is.
+expect_see_also_files() {  # PAGE ROOT TOP
+  local named
+  zcat "$1" | sed -n '/^\.SH SEE ALSO/,/^\.SH /s/^\.IR\{0,1\} \([^ ]*\).*/\1/p' >"$work/named"
+  [ -s "$work/named" ] || fail "the man page's SEE ALSO names no file"
+  while read -r named; do
+    case $named in
+      /*) [ -e "$2$named" ] || fail "the man page names $named, which the package lacks" ;;
+      *) [ -e "$3/$named" ] || fail "the man page names $named beside bin/, which the package lacks" ;;
+    esac
+  done <"$work/named"
+}
+
+# Configures PRESET afresh into the build directory and builds it.
+configure_and_build() {  # PRESET
+  cmake --preset "$1" --fresh -S "$source" -B "$file" >"$work/log" 2>&1 &&
+    cmake --build "$file" >>"$work/log" 2>&1 || { cat "$work/log"; fail "the $1 preset did not build"; }
+  rm -rf "$file/packages" && mkdir "$file/packages"
+}
+
 play() {
-  bash "$tests_dir/run_transcript.sh" "$game" "$transcripts/won_level1.in" \
+  bash "$tests_dir/run_transcript.sh" ${launcher_command:+--launcher "$launcher_command"} \
+    "$game" "$transcripts/won_level1.in" \
     "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
 }
 
 case $mode in
+  make-tarball)
+    configure_and_build release
+    SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$file" "$(uname -m)" \
+      "$file/packages" || fail "tools/ship made no tarball"
+    ;;
+
   tarball)
-    make_packages "$build" "$work"
-    tgz=$(ls "$work"/packages/*.tar.gz)
-    mkdir "$work/root" && tar -xzf "$tgz" -C "$work/root"
-    top=racing-manager-$version-Linux
+    launcher_command=${5:-}
+    [ -z "$launcher_command" ] || read -r -a launcher <<<"$launcher_command"
+    mkdir "$work/root" && tar -xzf "$file" -C "$work/root"
+    top=$(basename "$file" .tar.gz)
+    [[ $top == racing-manager-$version-linux-* ]] || fail "the tarball $top is not of version $version"
     expect_files "$work/root" "the tarball" <<LIST
 $top/LICENSE
 $top/NEWS
@@ -113,25 +148,21 @@ LIST
     for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
       grep -q "^    .*$path" "$work/root/$top/README" || fail "README shows no command with $path"
     done
+    expect_gzip_9n "$work/root/$top/share/man/man6/racing-manager.6.gz"
+    expect_see_also_files "$work/root/$top/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root/$top"
     expect_manual_named "$work/root/$top"
     play
     ;;
 
   make-deb)
-    # Afresh: the flags come from the cache's first configure; and no .deb
-    # of an earlier version beside the new one.
-    rm -rf "$build/packages"
-    cmake --preset deb --fresh -S "$source" -B "$build" >"$work/log" 2>&1 &&
-      cmake --build "$build" >>"$work/log" 2>&1 &&
-      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >>"$work/log" 2>&1 ||
-      { cat "$work/log"; fail "the deb preset did not make a .deb"; }
+    configure_and_build deb
+    SOURCE_DATE_EPOCH=1798070400 cpack --config "$file/CPackConfig.cmake" -G External \
+      -B "$file/packages" >"$work/log" 2>&1 || { cat "$work/log"; fail "cpack made no .deb"; }
     ;;
 
   deb)
-    debs=("$build"/packages/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] ||
-      fail "no single .deb in $build/packages"
-    deb=${debs[0]}
+    deb=$file build=${5:-}
+    [ -f "$deb" ] || fail "no .deb $deb"
     field() { dpkg-deb -f "$deb" "$1"; }
 
     [ "$(field Package)" = racing-manager ] || fail "package name '$(field Package)'"
@@ -166,9 +197,11 @@ $icons/scalable/apps/racing-manager.svg
 usr/share/man/man6/racing-manager.6.gz"
     expect_files "$work/root" "the .deb" <<<"$layout"
     # A packager who installs the same build by hand gets the same files.
-    DESTDIR=$work/destdir cmake --install "$build" >"$work/install.log" ||
-      { cat "$work/install.log"; fail "cmake --install with DESTDIR failed"; }
-    expect_files "$work/destdir" "cmake --install with DESTDIR" <<<"$layout"
+    if [ -n "$build" ]; then
+      DESTDIR=$work/destdir cmake --install "$build" >"$work/install.log" ||
+        { cat "$work/install.log"; fail "cmake --install with DESTDIR failed"; }
+      expect_files "$work/destdir" "cmake --install with DESTDIR" <<<"$layout"
+    fi
     game=$work/root/usr/games/racing-manager
 
     # What the game needs from the system: the C library and nothing else,
@@ -186,6 +219,7 @@ usr/share/man/man6/racing-manager.6.gz"
       fail "the game was built without the stack protector"
 
     expect_gzip_9n "$work/root/usr/share/man/man6/racing-manager.6.gz"
+    expect_see_also_files "$work/root/usr/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root/usr"
     zcat "$work/root/usr/share/man/man6/racing-manager.6.gz" | grep -q "^\.TH .*\"racing-manager $version\"" ||
       fail "the man page's .TH does not name version $version"
 

@@ -21,6 +21,23 @@ buildinfo() {  # FILE COMMIT
   } >"$1"
 }
 
+# A git checkout of its own in DIR: the source tarball's tools, the other
+# tools named, and a few files, in one commit of a known time.
+checkout() {  # DIR [TOOL...]
+  mkdir -p "$1/tools" "$1/doc"
+  local tool
+  for tool in pack-source tarball "${@:2}"; do
+    cp "$source/tools/$tool" "$1/tools/"
+  done
+  printf 'build/\n__pycache__/\n' >"$1/.gitignore"
+  echo '# a game' >"$1/README.md"
+  echo 'a page' >"$1/doc/page"
+  git -C "$1" init -q
+  git -C "$1" add -A
+  GIT_AUTHOR_DATE=@1798070400 GIT_COMMITTER_DATE=@1798070400 git -C "$1" -c user.name=test \
+    -c user.email=test@invalid -c commit.gpgsign=false commit -qm one
+}
+
 # The README's Packaging section, where the dist command and its packages
 # stand.
 packaging_section() {
@@ -29,10 +46,14 @@ packaging_section() {
 
 case $case_name in
   source-tarball)
-    # Packed from this tree, unpacked, and packed again from the unpacked
+    # Packed from a checkout, unpacked, and packed again from the unpacked
     # tree, which has no git: the same bytes, with the commit and its time.
-    read -r commit time < <("$source/tools/pack-source" --stamp)
-    "$source/tools/pack-source" "$work/first.tar.gz" top 2>"$work/stderr"
+    checkout "$work/checkout"
+    read -r commit time < <("$work/checkout/tools/pack-source" --stamp)
+    [ "$commit" = "$(git -C "$work/checkout" rev-parse HEAD)" ] && [ "$time" = 1798070400 ] ||
+      fail "the checkout's stamp is '$commit $time', not its commit and 1798070400"
+    "$work/checkout/tools/pack-source" "$work/first.tar.gz" top 2>"$work/stderr" ||
+      fail "the checkout does not pack itself: $(cat "$work/stderr")"
     mkdir "$work/unpacked"
     tar -xzf "$work/first.tar.gz" -C "$work/unpacked"
     [ ! -e "$work/unpacked/top/.git" ] || fail "the tarball holds .git"
@@ -48,11 +69,161 @@ case $case_name in
       fail "entries not of the commit's time: $(head -3 "$work/other-times")"
     grep -q '^-rwxr-xr-x 0/0 .* top/tools/pack-source$' "$work/listing" ||
       fail "tools/pack-source is not root's and executable in the tarball"
-    # A changed file is named, and the tarball says so by its hash.
-    echo '# changed' >>"$work/unpacked/top/NEWS.md"
-    "$work/unpacked/top/tools/pack-source" "$work/changed.tar.gz" top 2>"$work/stderr"
-    grep -q 'NEWS.md: FAILED' "$work/stderr" || fail "a changed NEWS.md is not named: $(cat "$work/stderr")"
-    ! cmp -s "$work/first.tar.gz" "$work/changed.tar.gz" || fail "a changed tree packs the same tarball"
+    ;;
+
+  source-refusals)
+    # Only a commit's files make a release: each row a change to a fresh
+    # checkout or to the tarball unpacked from it, the status of --stamp,
+    # of --stamp --allow-changes, and a line on standard error. Packing
+    # follows --stamp: a tarball where it gives 0, none where it refuses.
+    while IFS='|' read -r tree change stamp_status allow_status line; do
+      rm -rf "$work/checkout" "$work/unpacked" "$work/tarball.tar.gz"
+      checkout "$work/checkout"
+      dir=$work/checkout
+      if [ "$tree" = unpacked ]; then
+        "$dir/tools/pack-source" "$work/unpacked.tar.gz" top
+        mkdir "$work/unpacked" && tar -xzf "$work/unpacked.tar.gz" -C "$work/unpacked"
+        dir=$work/unpacked/top
+      fi
+      (cd "$dir" && eval "$change")
+      for mode in --stamp "--stamp --allow-changes" pack; do
+        expected=$stamp_status
+        [ "$mode" != "--stamp --allow-changes" ] || expected=$allow_status
+        status=0
+        if [ "$mode" = pack ]; then
+          "$dir/tools/pack-source" "$work/tarball.tar.gz" top >"$work/stdout" 2>"$work/stderr" || status=$?
+          [ "$status" -ne 0 ] || [ -s "$work/tarball.tar.gz" ] || fail "after '$change' in the $tree tree: packed no tarball"
+          [ "$status" -eq 0 ] || [ ! -e "$work/tarball.tar.gz" ] ||
+            fail "after '$change' in the $tree tree: refused, and wrote a tarball all the same"
+        else
+          # shellcheck disable=SC2086 # the mode's words
+          "$dir/tools/pack-source" $mode >"$work/stdout" 2>"$work/stderr" || status=$?
+          [ "$status" -ne 0 ] || grep -qx "$(git -C "$work/checkout" rev-parse HEAD) 1798070400" "$work/stdout" ||
+            fail "after '$change' in the $tree tree: $mode printed '$(cat "$work/stdout")', not the commit and its time"
+        fi
+        [ "$status" -eq "$expected" ] && { [ -z "$line" ] || [ "$status" -eq 0 ] || grep -qxF -- "$line" "$work/stderr"; } ||
+          { cat "$work/stderr"; fail "after '$change' in the $tree tree, $mode: status $status, not $expected, or no line '$line' (above)"; }
+      done
+    done <<'ROWS'
+checkout|true|0|0|
+checkout|echo more >>README.md|1|0| M README.md
+checkout|echo new >new|1|0|?? new
+checkout|git rm -q --cached doc/page|1|0|D  doc/page
+checkout|mkdir -p build/x && echo built >build/x/game|0|0|
+checkout|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
+checkout|rm -rf .git && echo 'gitdir: /nowhere' >.git|1|1|pack-source: git names no commit of this checkout
+checkout|git checkout -q --orphan empty && git rm -rq --cached .|1|1|pack-source: git names no commit of this checkout
+unpacked|true|0|0|
+unpacked|echo more >>README.md|1|0|README.md: FAILED
+unpacked|rm doc/page|1|0|doc/page: FAILED open or read
+unpacked|echo new >doc/new|1|0|doc/new: not in .release
+unpacked|mkdir -p build && echo built >build/game|0|0|
+unpacked|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
+unpacked|rm .release|1|1|pack-source: neither git nor .release tells which commit this tree is
+ROWS
+    ;;
+
+  dist-refuses)
+    # dist makes nothing of a tree that is not its commit's files, and says
+    # why, before it builds: each row a change to a fresh checkout and a
+    # line on standard error.
+    while IFS='|' read -r change line; do
+      rm -rf "$work/checkout" "$work/out"
+      checkout "$work/checkout" dist
+      (cd "$work/checkout" && eval "$change")
+      status=0
+      "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
+        >"$work/stdout" 2>"$work/stderr" || status=$?
+      [ "$status" -ne 0 ] && grep -qxF -- "$line" "$work/stderr" && grep -q '^dist: no release' "$work/stderr" ||
+        { cat "$work/stdout" "$work/stderr"; fail "after '$change': dist's status $status, and not '$line' and its own refusal (above)"; }
+      [ ! -e "$work/out" ] || fail "after '$change': dist refused and made $work/out all the same"
+    done <<'ROWS'
+echo more >>README.md| M README.md
+echo new >new|?? new
+rm -rf .git && echo 'gitdir: /nowhere' >.git|pack-source: git names no commit of this checkout
+ROWS
+    ;;
+
+  dist-path)
+    # dist runs Debian's tools, whatever the caller's PATH holds first:
+    # a python3, cmake, git and strace of its own here record that they
+    # ran. The checkout's one preset runs python3 as it configures, and
+    # makes no game, so that dist ends there.
+    mkdir "$work/planted"
+    for tool in python3 cmake git strace; do
+      printf '#!/bin/sh\necho "$0" >>"%s"\nexec /usr/bin/%s "$@"\n' "$work/planted/ran" "$tool" \
+        >"$work/planted/$tool"
+    done
+    chmod +x "$work/planted/"*
+    mkdir "$work/checkout"
+    cat >"$work/checkout/CMakeLists.txt" <<LISTS
+cmake_minimum_required(VERSION 3.25)
+project(fixture NONE)
+execute_process(COMMAND python3 -c "import sys; print(sys.executable)"
+                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)
+LISTS
+    printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
+      >"$work/checkout/CMakePresets.json"
+    checkout "$work/checkout" dist
+    PATH=$work/planted:$PATH "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
+      >"$work/stdout" 2>&1 || true
+    [ ! -e "$work/planted/ran" ] || fail "dist ran the PATH's own $(paste -sd ' ' "$work/planted/ran")"
+    [ "$(cat "$work/python3" 2>/dev/null)" = /usr/bin/python3 ] ||
+      { cat "$work/stdout"; fail "the build's python3 was '$(cat "$work/python3" 2>/dev/null)', not /usr/bin/python3 (above)"; }
+    ;;
+
+  buildinfo-ran)
+    # The packages of the programs strace saw run, each row a change to
+    # a log of two (a package's program, one of the project's own) and to
+    # the files, the status and a line of BUILDINFO or standard error.
+    mkdir -p "$work/db/info" "$work/root/usr/bin" "$work/project" "$work/planted"
+    cat >"$work/db/status" <<'STATUS'
+Package: tool
+Status: install ok installed
+Architecture: amd64
+Version: 1.0-1
+Depends: base
+
+Package: base
+Status: install ok installed
+Architecture: amd64
+Version: 3
+
+Package: named
+Status: install ok installed
+Architecture: all
+Version: 2
+STATUS
+    touch "$work/db/info/base.list" "$work/db/info/named.list"
+    echo "$work/root/usr/bin/tool" >"$work/db/info/tool.list"
+    for program in root/usr/bin/tool project/own planted/python3; do
+      printf '#!/bin/sh\n' >"$work/$program"
+    done
+    echo "$(md5sum <"$work/root/usr/bin/tool" | cut -c 1-32)  ${work#/}/root/usr/bin/tool" \
+      >"$work/db/info/tool.md5sums"
+    ln -s tool "$work/root/usr/bin/link"
+    cp -r "$work/root" "$work/root.orig"
+    while IFS='|' read -r change expected_status line; do
+      rm -rf "$work/root" && cp -a "$work/root.orig" "$work/root"
+      printf '%s execve("%s", ["x"], 0x7ffd /* 3 vars */) = 0\n' 101 "$work/root/usr/bin/tool" \
+        102 "$work/project/own" >"$work/ran"
+      eval "$change"
+      status=0
+      DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write --ran "$work/ran" --own "$work/project" \
+        1.1.0 c0ffee 1798070400 named >"$work/out" 2>&1 || status=$?
+      # Each package's line without the comma between them.
+      sed 's/,$//' "$work/out" >"$work/lines"
+      [ "$status" -eq "$expected_status" ] && grep -qxF -- "$line" "$work/lines" ||
+        { cat "$work/out"; fail "after '$change': status $status, not $expected_status, or no line '$line' (above)"; }
+      [ "$status" -ne 0 ] || { grep -qx ' tool (= 1.0-1)' "$work/lines" && grep -qx ' base (= 3)' "$work/lines"; } ||
+        { cat "$work/out"; fail "after '$change': BUILDINFO lacks the program's package or what it needs (above)"; }
+    done <<ROWS
+true|0| named (= 2)
+sed -i 's#/usr/bin/tool"#/usr/bin/link"#' "\$work/ran"|0| tool (= 1.0-1)
+echo '103 execve("$work/planted/python3", ["python3"], 0x0 /* 1 var */) = 0' >>"\$work/ran"|1|buildinfo: $work/planted/python3 ran, and is no file of an installed package
+echo '104 execve("$work/project/../planted/python3", ["python3"], 0x0) = 0' >>"\$work/ran"|1|buildinfo: $work/project/../planted/python3 ran, and is no file of an installed package
+echo changed >>"\$work/root/usr/bin/tool"|0|Changed-Programs: $work/root/usr/bin/tool (tool)
+ROWS
     ;;
 
   buildinfo-write)
@@ -107,6 +278,12 @@ STATUS
     sed -i 's/^Build-Architecture: .*/Build-Architecture: '"$(dpkg --print-architecture)"'/' "$work/expected"
     diff -u "$work/expected" "$work/BUILDINFO" ||
       fail "BUILDINFO does not list the package, what it needs and their versions (above)"
+    # Files of no release say so, in a field of their own.
+    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write --not-a-release 1.1.0 c0ffee 1798070400 \
+      tool >"$work/BUILDINFO" || fail "buildinfo write --not-a-release failed"
+    sed -i '/^Commit: /a Release: not a release: built from a tree that may differ from its commit' "$work/expected"
+    diff -u "$work/expected" "$work/BUILDINFO" ||
+      fail "BUILDINFO of --not-a-release does not say so after its commit (above)"
     DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 absent >/dev/null 2>&1 &&
       fail "buildinfo write takes a package that is not installed"
     ;;
@@ -131,6 +308,12 @@ llvm: not installed in the release, 1:14.0 here
 zlib1g: 1:1.2.13 in the release, not installed here
 EXPECTED
     diff -u "$work/expected" "$work/out" || fail "the differences are not named as they are (above)"
+    # A field that one of them has alone.
+    sed '/^Commit: /a Release: not a release: built from a tree that may differ from its commit' \
+      "$work/release" >"$work/marked"
+    "$source/tools/buildinfo" compare "$work/marked" "$work/release" >"$work/out" || true
+    grep -qxF 'Release: not a release: built from a tree that may differ from its commit in the release, absent here' \
+      "$work/out" || fail "a field of one BUILDINFO alone is not named: $(cat "$work/out")"
     ;;
 
   rebuild-verdict)
@@ -156,6 +339,27 @@ sed -i 's/u14/u15/' BUILDINFO|0|libc6-dev: 2.36-9+deb12u14 in the release, 2.36-
 echo other >racing-manager_1.1.0_amd64.deb|1|DIFFERS: racing-manager_1.1.0_amd64.deb
 rm racing-manager-1.1.0.tar.gz|1|MISSING: racing-manager-1.1.0.tar.gz (the rebuild made no such file)
 echo more >racing-manager-1.1.0-linux-s390x.tar.gz|1|EXTRA: racing-manager-1.1.0-linux-s390x.tar.gz (not in SHA256SUMS)
+sed -i '1i # not a release: changed' ../release/SHA256SUMS|1|NOT A RELEASE: not a release: changed
+ROWS
+    ;;
+
+  rebuild-arguments)
+    # What rebuild-release takes before it needs root: each row its
+    # arguments, the status and a line of standard error.
+    cd "$work"
+    while IFS='|' read -r arguments expected_status line; do
+      status=0
+      # shellcheck disable=SC2086 # the arguments, split
+      "$source/tools/rebuild-release" $arguments >"$work/out" 2>&1 || status=$?
+      [ "$status" -eq "$expected_status" ] && grep -qxF -- "$line" "$work/out" ||
+        { cat "$work/out"; fail "'$arguments': status $status, not $expected_status, or no line '$line' (above)"; }
+    done <<'ROWS'
+--jobs 4 --mirror file:///nowhere/debian none.tar.gz none-sums out|2|rebuild-release: no none.tar.gz or no none-sums
+--vary --jobs 2 none.tar.gz none-sums out|2|rebuild-release: no none.tar.gz or no none-sums
+--jobs four none.tar.gz none-sums out|2|rebuild-release: --jobs takes a number of jobs, not 'four'
+--jobs 0 none.tar.gz none-sums out|2|rebuild-release: --jobs takes a number of jobs, not '0'
+--fast none.tar.gz none-sums out|2|usage: tools/rebuild-release [--vary] [--jobs N] [--mirror URL] SOURCE-TARBALL SHA256SUMS OUT-DIR
+none.tar.gz none-sums|2|usage: tools/rebuild-release [--vary] [--jobs N] [--mirror URL] SOURCE-TARBALL SHA256SUMS OUT-DIR
 ROWS
     ;;
 

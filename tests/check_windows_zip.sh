@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Makes the Windows .zip of a build, checks what it holds, and plays one
-# golden transcript with the game unpacked from it.
-#   check_windows_zip.sh BUILD_DIR TRANSCRIPTS_DIR LAUNCHER SOURCE_DIR
+# Makes the Windows .zip of a build, or takes one that tools/dist wrote,
+# checks what it holds, and plays one golden transcript with the game
+# unpacked from it.
+#   check_windows_zip.sh BUILD_DIR|ZIP TRANSCRIPTS_DIR LAUNCHER SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 start_check "$@"
 build=$1 transcripts=$2 launcher=("$3") source=$4
 
-make_packages "$build" "$work"
-zip=$(ls "$work"/packages/*.zip)
+if [ -f "$build" ]; then
+  zip=$build
+else
+  make_packages "$build" "$work"
+  zip=$(ls "$work"/packages/*.zip)
+fi
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 top=$(ls -d "$work"/unpacked/*/)

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The files of a release as tools/dist wrote them, each looked into as
+# the suite looks into those it makes the same way: every tarball, its game
+# under its machine's qemu-user from cmake/linux-machines where it is not
+# this machine's; every .deb's contents, lintian on them all, and each
+# installed into a fresh root of its machine's Debian, played and purged;
+# the Windows zip's contents, and its game under Wine; the web zip's
+# licence, and its page playing every transcript in headless Chromium
+# (Debian's python3, with Selenium).
+#   check_dist.sh DIST_DIR SOURCE_DIR
+set -euo pipefail
+dist=$(realpath "$1") source=$(realpath "$2")
+tests=$(cd "$(dirname "$0")" && pwd)
+transcripts=$tests/transcripts
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+check() {  # SCRIPT ARGUMENT...
+  echo "== $*"
+  bash "$tests/$1" "${@:2}" || { [ $? -eq 77 ] && [ "$1" != check_linux_packages.sh ]; } || status=1
+}
+
+host=$(uname -m) found=0
+for tarball in "$dist"/racing-manager-*-linux-*.tar.gz; do
+  [ -f "$tarball" ] || continue
+  found=1
+  machine=${tarball##*-linux-} machine=${machine%.tar.gz}
+  qemu=
+  if [ "$machine" != "$host" ]; then
+    qemu=$(awk -v machine="$machine" '$1 == machine { $1 = $2 = $3 = ""; print }' \
+      "$source/cmake/linux-machines" | sed 's/^ *//')
+    [ -n "$qemu" ] || { echo "FAIL: no line of cmake/linux-machines for $tarball"; status=1; continue; }
+  fi
+  check check_linux_packages.sh tarball "$tarball" "$source" "$transcripts" "$qemu"
+done
+native=$(dpkg --print-architecture)
+for deb in "$dist"/*.deb; do
+  [ -f "$deb" ] || continue
+  found=1
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  if [ "$arch" = "$native" ]; then
+    check check_linux_packages.sh deb "$deb" "$source" "$transcripts"
+    check check_foreign_deb.sh "$deb" none "$transcripts"
+  else
+    qemu=$(awk -v arch="$arch" '$2 == arch { print $4 }' "$source/cmake/linux-machines")
+    check check_foreign_deb.sh "$deb" "$qemu" "$transcripts"
+  fi
+done
+check check_lintian.sh "$dist"
+# The Windows zip, its game under Wine in a prefix of its own.
+for zip in "$dist"/*-win64.zip; do
+  [ -f "$zip" ] || continue
+  found=1
+  export WINEPREFIX=$work/wineprefix
+  bash "$source/cmake/wine-run" --start
+  check check_windows_zip.sh "$zip" "$transcripts" "$source/cmake/wine-run" "$source"
+  bash "$source/cmake/wine-run" --stop
+done
+# The web zip: the licence beside the page, which plays every transcript
+# in headless Chromium as the page's own suite plays the build's.
+for zip in "$dist"/*-web.zip; do
+  [ -f "$zip" ] || continue
+  found=1
+  echo "== the page of $zip"
+  rm -rf "$work/web" && mkdir "$work/web"
+  (cd "$work/web" && cmake -E tar xf "$zip")
+  folder=$work/web/$(basename "$zip" .zip)
+  cmp -s "$folder/LICENSE" "$source/LICENSE" || { echo "FAIL: $zip holds no LICENSE that is the project's"; status=1; }
+  /usr/bin/python3 "$tests/web/test_page.py" "$folder/racing-manager.html" "$transcripts" TranscriptsTest ||
+    { echo "FAIL: the page of $zip does not play the transcripts (above)"; status=1; }
+done
+[ "$found" = 1 ] || { echo "FAIL: no tarball, .deb or zip in $dist"; status=1; }
+exit "$status"
