@@ -39,6 +39,9 @@
   const kLogTrim = 500;
   // The replies waiting for the game that are shown, of a paste of any size.
   const kQueueShown = 50;
+  // Keys meant for the field that come just as the game ends reach "Nowa
+  // gra", which takes the focus then: for this long they do not press it.
+  const kEndGraceMs = 1000;
   // How long the game runs on replies already sent before the page takes
   // its turn to draw and to answer the player.
   const kSliceMs = 25;
@@ -60,6 +63,10 @@
   const newGameButton = document.getElementById('new-game');
   const saveButton = document.getElementById('save');
   const shareButton = document.getElementById('share');
+  const sendButton = document.getElementById('send');
+  const label = document.getElementById('reply-label');
+  const fieldName = label.textContent;
+  const endLine = document.getElementById('end');
   const status = document.getElementById('status');
   const confirmDialog = document.getElementById('confirm');
   const encoder = new TextEncoder();
@@ -251,32 +258,43 @@
       .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
   // The lines of a game as a console shows them: its bytes cut at line
-  // ends, the bell shown as nothing, and each reply it reads echoed on a
-  // line of its own. Each line, {text, reply}, goes to `added` when it
-  // begins; `grown` hears of a line the game goes on to write more of.
+  // ends, the bell rung and shown as nothing (a line of bells alone is an
+  // empty line), and the replies it reads echoed on lines of their own, one
+  // a line it took: text that Ctrl-D sent and the rest of its line are one.
+  // Each line, {text, reply}, goes to `added` when it begins; `grown` hears
+  // of a line that goes on.
   function screen(added, grown, bell) {
     const decoder = new TextDecoder();
     let open = null;
+    let reply = null;
     return {
       echo(text) {
         open = null;
-        added({text: echoOf(text), reply: true});
+        if (reply === null) {
+          reply = {text: echoOf(text), reply: true};
+          added(reply);
+        } else {
+          reply.text += echoOf(text);
+          grown(reply);
+        }
+        if (text.endsWith('\n')) reply = null;
       },
       write(bytes) {
         const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
         parts.forEach((part, i) => {
-          // A line that held only bells is no line at all.
           const text = part.replace(/\x07/g, () => {
             bell();
             return '';
           });
           const ended = i < parts.length - 1;
+          if (part !== '') reply = null;
           if (open !== null) {
             if (text !== '') {
               open.text += text;
               grown(open);
             }
-          } else if (text !== '' || (ended && part === '')) {
+          } else if (text !== '' || ended) {
+            reply = null;
             open = {text, reply: false};
             added(open);
           }
@@ -516,12 +534,19 @@
     queueChanged = true;
     replaying = false;
     field.disabled = true;
+    sendButton.disabled = true;
     // The game ends with its score line and its farewell.
     game.score = game.lastLines[0]?.text;
     shareButton.hidden = game.score === undefined;
     keepNow();
     draw();
     field.removeAttribute('aria-describedby');
+    const points = game.score?.match(/-?\d+/)?.[0];
+    endLine.textContent = `Koniec gry${points ? `, wynik: ${points}` : ''}. Nową grę zaczyna przycisk „Nowa gra”.`;
+    endLine.hidden = false;
+    label.textContent = 'Gra skończona, nie przyjmuje już odpowiedzi';
+    game.endedAt = performance.now();
+    newGameButton.focus();
     log.dataset.game = 'over';
   }
 
@@ -541,6 +566,9 @@
     form.hidden = false;
     controls.hidden = false;
     field.disabled = false;
+    sendButton.disabled = false;
+    label.textContent = fieldName;
+    endLine.hidden = true;
     field.value = '';
     replaying = replies.length > 0;
     for (const reply of replies) send(reply, true);
@@ -579,7 +607,10 @@
     if (field.disabled) return;
     send(field.value + '\n');
     field.value = '';
+    field.focus();
   });
+  // A tap on "Wyślij" leaves the focus, and a phone's keyboard, in the field.
+  sendButton.addEventListener('mousedown', (event) => event.preventDefault());
 
   field.addEventListener('keydown', (event) => {
     const plain = !event.altKey && !event.metaKey;
@@ -617,7 +648,8 @@
   });
 
   // A game under way is dropped only once the player says so.
-  newGameButton.addEventListener('click', () => {
+  newGameButton.addEventListener('click', (event) => {
+    if (event.detail === 0 && game.over && performance.now() - game.endedAt < kEndGraceMs) return;
     if (!game.over && (game.read.length > 0 || game.replies.items.length > game.replies.next)) {
       confirmDialog.showModal();
     } else {

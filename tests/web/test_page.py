@@ -33,6 +33,7 @@ PAGE = TRANSCRIPTS = None
 BELL = '\a'
 TITLE = 'Menedżer kierowcy wyścigowego'
 FIELD_NAME = 'Twoja odpowiedź (liczba)'
+FIELD_NAME_OVER = 'Gra skończona, nie przyjmuje już odpowiedzi'
 NOTICE = 'Ta gra potrzebuje przeglądarki z włączonym JavaScriptem i WebAssembly.'
 EARLIER = 'Wcześniejsze wiersze gry są w pliku, który zapisuje przycisk „Zapisz przebieg”.'
 WAIT_SECONDS = 15
@@ -103,9 +104,10 @@ class Game:
         return self.lines.count(BELL)
 
     def expected(self):
-        """The log of the whole game: the golden lines but the bell's, which
-        shows nothing, and each typed line's echo where the game waited."""
-        log = [line for line in self.lines if line != BELL]
+        """The log of the whole game: the golden lines, the bell's empty as
+        a terminal shows it, and each typed line's echo where the game
+        waited."""
+        log = ['' if line == BELL else line for line in self.lines]
         for before, typed in zip(self.waits, self.typed):
             if typed.echo is not None:
                 log.insert(len(before), typed.echo)
@@ -540,6 +542,22 @@ class RepliesTest(PageTestCase):
                 game.waits = [prompt] * len(game.typed)
                 self.wait_for_log(game.expected())
 
+    def test_a_reply_split_by_ctrl_d_is_one_row_as_the_game_read_it(self):
+        # "1", Ctrl-D, then "2" and Enter: the game reads 12, and a terminal
+        # shows 12 on one line; the log and the record as for 12 typed.
+        def after(typing):
+            self.open_page()
+            prompt = self.first_prompt()
+            typing()
+            self.turn(prompt)
+            return prompt, self.log(), self.saved_record()
+        prompt, whole, record = after(lambda: (self.type_keys('12'), self.enter()))
+        self.assertEqual('12', whole[len(prompt)])
+        _, split, split_record = after(lambda: (self.type_keys('1'), self.ctrl_d(), self.type_keys('2'),
+                                                self.enter()))
+        self.assertEqual(whole, split, 'the log')
+        self.assertEqual(record, split_record, 'the saved record')
+
     def test_a_huge_paste_and_a_huge_line_are_read_by_the_rules(self):
         # 100 KB of replies: the game reads what it needs and ends; a line
         # of 10,000 digits is out of range, so the input fails at once. Each
@@ -563,23 +581,88 @@ class RepliesTest(PageTestCase):
                 self.assertLessEqual(width[0], width[1], 'the page scrolls sideways')
 
 
+class SendButtonTest(PageTestCase):
+    """A phone's number pad may have no Return key (iOS's has none): a send
+    control beside the field, on every layout, tapped with a finger."""
+    DEVICE = PHONE
+    LAYOUTS = [
+        ('a desktop window', {'width': 1280, 'height': 1000, 'deviceScaleFactor': 1, 'mobile': False}),
+        ('a 390x844 phone', PHONE),
+        ('a small phone, its keyboard up', {'width': 320, 'height': 315, 'deviceScaleFactor': 2, 'mobile': True}),
+        ('400% of 1280x1024', {'width': 320, 'height': 256, 'deviceScaleFactor': 4, 'mobile': False}),
+    ]
+
+    def test_wyslij_beside_the_field_sends_as_enter_does(self):
+        try:
+            for why, metrics in self.LAYOUTS:
+                with self.subTest(why):
+                    self.cdp('Emulation.setDeviceMetricsOverride', **metrics)
+                    self.open_page()
+                    prompt = self.first_prompt()
+                    text, send, field, inputmode = self.run_js('''
+                        const send = document.getElementById('send');
+                        const field = document.getElementById('reply');
+                        field.scrollIntoView({block: 'nearest'});
+                        const box = (e) => { const b = e.getBoundingClientRect();
+                                             return [b.left, b.top, b.right, b.bottom]; };
+                        return [send.textContent, box(send), box(field), field.getAttribute('inputmode')]''')
+                    self.assertEqual('Wyślij', text)
+                    self.assertEqual('numeric', inputmode)
+                    self.assertGreaterEqual(send[2] - send[0], 44, 'its width')
+                    self.assertGreaterEqual(send[3] - send[1], 44, 'its height')
+                    self.assertGreaterEqual(send[0], field[2], 'not right of the field')
+                    self.assertTrue(send[1] < field[3] and field[1] < send[3], 'not on the field\'s row')
+                    self.type_keys('1')
+                    self.press('send')
+                    log = self.turn(prompt)
+                    self.assertEqual(prompt + ['1'], log[:len(prompt) + 1], 'the log at the next wait')
+                    self.assertEqual('', self.field().get_attribute('value'))
+                    self.assertEqual(self.field(), self.driver.switch_to.active_element, 'the focus')
+        finally:
+            self.cdp('Emulation.setDeviceMetricsOverride', **PHONE)
+
+
 class GameOverTest(PageTestCase):
-    def test_an_enter_after_the_farewell_keeps_the_score(self):
+    def test_the_end_says_so_and_an_enter_after_the_farewell_keeps_the_score(self):
+        # The last reply and Enter again at once, as a player in a hurry
+        # types: the keys reach "Nowa gra", focused at the end, and the
+        # score stays.
         self.open_page()
-        self.play('won_level1')
+        game = Game.of('won_level1')
+        self.play_turns(game, len(game.typed) - 2)
+        self.turn(game.waits[-1])
+        self.type_keys(game.typed[-2].text)
+        for _ in range(3):
+            self.enter()
+        self.wait_until(self.game_over, 'the game did not end')
         finished = self.log()
         self.assertEqual(golden_lines('won_level1')[-1], finished[-1], 'the farewell is last')
         button = self.driver.find_element(By.ID, 'new-game')
-        self.assertNotEqual(button, self.driver.switch_to.active_element)
+        self.assertEqual(button, self.driver.switch_to.active_element, 'the focus at the end')
         for keys in (Keys.ENTER, ' ', '1' + Keys.ENTER):
             ActionChains(self.driver).send_keys(keys).perform()
-        self.enter()
-        time.sleep(0.5)
+        self.assertEqual(finished, self.log())
+        self.assertTrue(self.game_over())
+        # A line of the page's own right under the game's last, with the
+        # score's number, and the field named for the end.
+        score = golden_lines('won_level1')[-2].split()[-1]
+        end = self.run_js('''
+            const end = document.getElementById('end');
+            const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+            const box = end.getBoundingClientRect();
+            return [end.textContent, last.bottom <= box.top && box.top - last.bottom < 40,
+                    end.previousElementSibling.id]''')
+        self.assertEqual([f'Koniec gry, wynik: {score}. Nową grę zaczyna przycisk „Nowa gra”.', True, 'log'],
+                         end)
+        self.assertEqual(FIELD_NAME_OVER,
+                         self.run_js("return document.getElementById('reply').labels[0].textContent"))
+        time.sleep(1.2)
         self.assertEqual(finished, self.log())
         self.assertTrue(self.game_over())
 
         self.assertEqual('Nowa gra', button.text)
-        button.click()
+        # Pressed on purpose, a moment after the end.
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
         self.wait_until(lambda: not self.game_over(), '"Nowa gra" stays after a click')
         self.assertEqual(self.field(), self.driver.switch_to.active_element)
         # A fresh game: the first one's ended input is not carried over.
@@ -1151,7 +1234,7 @@ class AccessibilityTest(PageTestCase):
         self.assertEqual(len(wanted), position,
                          f'missing from the tree, in order: {wanted[position:position + 1]}')
         roles = {(value(n, 'role'), value(n, 'name')) for n in nodes}
-        self.assertIn(('textbox', FIELD_NAME), roles)
+        self.assertIn(('textbox', FIELD_NAME_OVER), roles)
         self.assertIn(('log', 'Przebieg gry'), roles)
         live = self.run_js("return document.getElementById('log').getAttribute('aria-live')")
         self.assertEqual('polite', live)
