@@ -2,8 +2,8 @@
 // for the replies, the bell, a game kept across reloads, a new game at any
 // time, a record to save and the score to share. Each game is a fresh
 // instance of the module, as each run of the program is a fresh process;
-// the game is deterministic, so the replies it read are all that is kept of
-// it, and its lines are made again from them wherever they are needed.
+// the game is deterministic, so the replies it was sent are all that is
+// kept of it, and its lines are made again from them wherever needed.
 (() => {
   'use strict';
 
@@ -491,8 +491,11 @@
     recall.draft = '';
   }
 
+  // A reply is kept as the page takes it, before the game reads it: a page
+  // left during a long paste comes back with all of it.
   function send(text, replayed = false) {
     game.replies.items.push({text, replayed});
+    if (!replayed) keep(text);
     remember(text);
     queueChanged = true;
     drawSoon();
@@ -506,13 +509,11 @@
   }
 
   // The reply the game begins to read goes into the log below the prompt
-  // that asked for it, and is kept for a reload and the record: a reply
-  // from before a reload is kept already.
+  // that asked for it, and into the record.
   function begin(reply) {
     if (reply.text !== null) game.screen.echo(reply.text);
     question = [];
     game.read.push(reply.text);
-    if (!reply.replayed) keep(reply.text);
     queueChanged = true;
   }
 
@@ -598,6 +599,7 @@
     const sentLines = (before + text).split(/\r\n|\r|\n/);
     const last = sentLines.pop();
     for (const line of sentLines) send(line + '\n');
+    keepNow();
     field.value = last + after;
     field.setSelectionRange(last.length, last.length);
   }

@@ -847,6 +847,39 @@ class KeepingTest(PageTestCase):
                 self.assertEqual(at_race_2, self.turn())
 
 
+class NavigationTest(PageTestCase):
+    """The page left during a long paste and come back to, by each way a
+    browser has, hosted with its worker and from disk: the game comes back
+    with every reply the page had taken, never fewer."""
+    COUNT = 100000
+
+    def test_no_reply_lost_whatever_the_navigation(self):
+        ways = [
+            ('Back', lambda url: (self.driver.get('about:blank'), self.driver.back())),
+            ('Forward', lambda url: (self.driver.back(), self.driver.forward())),
+            ('a reload', lambda url: self.driver.refresh()),
+            ('the address again', lambda url: self.driver.get(url)),
+        ]
+        disk = 'file://' + os.path.abspath(PAGE)
+        with static_host() as hosted:
+            self.driver.get(hosted)
+            self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                            'no service worker took the page')
+            for number, ((way, go), url) in enumerate(
+                    (way, url) for url in (hosted, disk) for way in ways):
+                # Left a moment into the paste: 0.1 s to 0.7 s.
+                delay = 0.1 + 0.2 * (number % 4)
+                with self.subTest(way=way, hosted=url == hosted, after=delay):
+                    self.paste_refusals(self.COUNT, url)
+                    time.sleep(delay)
+                    self.assertTrue(self.run_js("return document.getElementById('log').dataset.game") == 'playing',
+                                    'the paste was read before the page was left: nothing was tried')
+                    go(url)
+                    self.turn(seconds=120)
+                    record = self.saved_record().decode('ascii').split('\n')
+                    self.assertEqual(self.COUNT + 1, record.count('4'), 'the replies the game read')
+
+
 class LongGameTest(PageTestCase):
     def test_a_100_kb_paste_of_refusals_plays_every_reply_and_the_record_keeps_every_line(self):
         # Some 560,000 lines: the log keeps the newest thousands, a line
