@@ -37,8 +37,12 @@
   // top has the page drawn anew.
   const kLogLines = 2000;
   const kLogTrim = 500;
-  // The replies waiting for the game that are shown, of a paste of any size.
-  const kQueueShown = 50;
+  // The replies waiting for the game that are shown, of a paste of any size;
+  // those typed meanwhile are shown too, after the count of the rest.
+  const kQueueShown = 10;
+  // How near the bottom, in CSS px, a player counts as there: the log
+  // follows the game only then, as a terminal's scrollback does.
+  const kBottomSlack = 8;
   // Keys meant for the field that come just as the game ends reach "Nowa
   // gra", which takes the focus then: for this long they do not press it.
   const kEndGraceMs = 1000;
@@ -433,8 +437,26 @@
     }
     if (queueChanged) drawQueue();
     describe();
-    window.scrollTo(0, document.documentElement.scrollHeight);
+    if (following) window.scrollTo(0, document.documentElement.scrollHeight);
   }
+
+  // Whether the log follows the game: until the player scrolls up, and
+  // again once they are back at the bottom, press "Na koniec" or reply.
+  let following = true;
+  const toEnd = document.getElementById('to-end');
+  function follow(on) {
+    following = on;
+    toEnd.hidden = on;
+  }
+  addEventListener('scroll', () => {
+    const root = document.documentElement;
+    follow(scrollY + innerHeight >= root.scrollHeight - kBottomSlack);
+  }, {passive: true});
+  toEnd.addEventListener('click', () => {
+    follow(true);
+    draw();
+    field.focus();
+  });
 
   // The replies sent ahead of the game, below the log until it reads them.
   function drawQueue() {
@@ -449,12 +471,17 @@
         more = items.length - i;
         break;
       }
-      waiting.push(echoOf(reply.text));
+      waiting.push(reply);
     }
-    if (more > 0) waiting.push(`… i jeszcze ${more}`);
-    queue.replaceChildren(...waiting.map((text) => {
+    game.typed = game.typed.filter((reply) => reply.bytes === undefined);
+    if (more > 0) {
+      const typed = game.typed.filter((reply) => !waiting.includes(reply));
+      if (more > typed.length) waiting.push(`… i jeszcze ${more - typed.length}`);
+      waiting.push(...typed);
+    }
+    queue.replaceChildren(...waiting.map((reply) => {
       const item = document.createElement('li');
-      item.textContent = text;
+      item.textContent = typeof reply === 'string' ? reply : echoOf(reply.text);
       return item;
     }));
     queue.hidden = waiting.length === 0;
@@ -493,9 +520,11 @@
 
   // A reply is kept as the page takes it, before the game reads it: a page
   // left during a long paste comes back with all of it.
-  function send(text, replayed = false) {
-    game.replies.items.push({text, replayed});
+  function send(text, replayed = false, pasted = false) {
+    const reply = {text, replayed};
+    game.replies.items.push(reply);
     if (!replayed) keep(text);
+    if (!replayed && !pasted && text !== null) game.typed.push(reply);
     remember(text);
     queueChanged = true;
     drawSoon();
@@ -553,7 +582,8 @@
 
   function startGame(replies) {
     if (game !== null) game.replies.stopped = true;
-    game = {replies: {items: [], next: 0, stopped: false}, read: [], waiting: null, over: false, lastLines: [null, null]};
+    game = {replies: {items: [], next: 0, stopped: false}, read: [], typed: [], waiting: null, over: false,
+            lastLines: [null, null]};
     log.dataset.game = 'playing';
     log.replaceChildren();
     fresh = [];
@@ -598,7 +628,7 @@
     const after = field.value.slice(field.selectionEnd ?? field.value.length);
     const sentLines = (before + text).split(/\r\n|\r|\n/);
     const last = sentLines.pop();
-    for (const line of sentLines) send(line + '\n');
+    for (const line of sentLines) send(line + '\n', false, true);
     keepNow();
     field.value = last + after;
     field.setSelectionRange(last.length, last.length);
@@ -609,6 +639,7 @@
     if (field.disabled) return;
     send(field.value + '\n');
     field.value = '';
+    follow(true);
     field.focus();
   });
   // A tap on "Wyślij" leaves the focus, and a phone's keyboard, in the field.

@@ -514,14 +514,18 @@ class RepliesTest(PageTestCase):
             self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
-    def test_a_paste_waits_shown_in_part(self):
-        # The first fifty, and how many more: a paste of thousands would
-        # take the page long to draw at each reply the game reads.
+    def test_a_paste_waits_shown_in_part_and_a_line_typed_meanwhile_in_full(self):
+        # The first ten, and how many more: a paste of thousands would take
+        # the page long to draw at each reply the game reads, and fill the
+        # screen. A line the player types then is shown after the count.
         prompt = self.reference('won_level1').waits[0]
         self.open_page(hold_reads=True)
         self.wait_for_log(prompt)
         self.paste('7\n' * 500)
-        self.wait_until(lambda: self.queued() == ['7'] * 50 + ['… i jeszcze 450'],
+        self.wait_until(lambda: self.queued() == ['7'] * 10 + ['… i jeszcze 490'],
+                        lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
+        self.type_line(Typed('3', '\n'))
+        self.wait_until(lambda: self.queued() == ['7'] * 10 + ['… i jeszcze 490', '3'],
                         lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
 
     def test_ctrl_d(self):
@@ -1219,6 +1223,40 @@ class LayoutTest(PageTestCase):
         finally:
             self.cdp('Emulation.setTouchEmulationEnabled', enabled=False)
             self.cdp('Emulation.clearDeviceMetricsOverride')
+
+
+class ScrollbackTest(PageTestCase):
+    """The log as a terminal's scrollback: a player who scrolls up during a
+    long paste stays there, and the log follows again once they are back at
+    the bottom, or press "Na koniec"."""
+
+    def distance_from_bottom(self):
+        return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
+
+    def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
+        ways_back = [
+            ('"Na koniec"', lambda: self.driver.find_element(By.ID, 'to-end').click()),
+            ('the wheel to the bottom', lambda: self.wheel(10 ** 6)),
+        ]
+        for why, back in ways_back:
+            with self.subTest(why):
+                self.paste_refusals(100000)
+                time.sleep(0.2)
+                self.assertEqual('playing', self.run_js("return document.getElementById('log').dataset.game"),
+                                 'the paste was read already: nothing was tried')
+                self.wheel(-600)
+                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the wheel did not scroll up, or the log pulled the player back at once')
+                time.sleep(0.5)
+                self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
+                self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
+                back()
+                self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
+                time.sleep(0.3)
+                self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
+                self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+
+    def wheel(self, delta):
+        self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
 
 
 class LargeFontTest(PageTestCase):
