@@ -43,6 +43,8 @@
   // How near the bottom, in CSS px, a player counts as there: the log
   // follows the game only then, as a terminal's scrollback does.
   const kBottomSlack = 8;
+  // The rows of a question that a short screen keeps in view: a menu's.
+  const kQuestionRows = 6;
   // Keys meant for the field that come just as the game ends reach "Nowa
   // gra", which takes the focus then: for this long they do not press it.
   const kEndGraceMs = 1000;
@@ -437,7 +439,17 @@
     }
     if (queueChanged) drawQueue();
     describe();
-    if (following) window.scrollTo(0, document.documentElement.scrollHeight);
+    if (following) window.scrollTo(0, theEnd());
+  }
+
+  // Where the log's end is: the page's bottom, or on a screen too short for
+  // the question and all below it, the field's, so that the question's
+  // last kQuestionRows rows and the field are in view, the controls below.
+  function theEnd() {
+    const bottom = document.documentElement.scrollHeight - innerHeight;
+    const row = log.children[log.children.length - kQuestionRows];
+    if (!row || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
+    return Math.min(bottom, form.getBoundingClientRect().bottom + scrollY - innerHeight);
   }
 
   // Whether the log follows the game: until the player scrolls up, and
@@ -448,10 +460,7 @@
     following = on;
     toEnd.hidden = on;
   }
-  addEventListener('scroll', () => {
-    const root = document.documentElement;
-    follow(scrollY + innerHeight >= root.scrollHeight - kBottomSlack);
-  }, {passive: true});
+  addEventListener('scroll', () => follow(scrollY >= theEnd() - kBottomSlack), {passive: true});
   toEnd.addEventListener('click', () => {
     follow(true);
     draw();

@@ -1259,6 +1259,40 @@ class ScrollbackTest(PageTestCase):
         self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
 
 
+class SmallScreenTest(PageTestCase):
+    """A small phone with its keyboard up, 320x315 CSS px: the question
+    asked, its menu's six rows, and the field in view at every prompt."""
+    DEVICE = {'width': 320, 'height': 315, 'deviceScaleFactor': 2, 'mobile': True}
+
+    def in_view(self):
+        return self.run_js('''
+            const rows = Array.from(document.querySelectorAll('#log > div')).slice(-6);
+            const field = document.getElementById('reply').getBoundingClientRect();
+            return rows.every((row) => row.getBoundingClientRect().top >= 0) && field.top >= 0 &&
+                field.bottom <= innerHeight''')
+
+    def test_the_question_and_the_field_in_view_at_every_prompt(self):
+        for name in ('won_level1', 'race3_funds_line_repeat', 'won_level4_championship_purchase'):
+            with self.subTest(name):
+                self.open_page()
+                game = Game.of(name)
+                self.play_turns(game, at_wait=lambda: self.wait_until(
+                    self.in_view, lambda: f'out of view at wait {len(game.waits) + 1}: {self.log()[-6:]}',
+                    seconds=2))
+                self.finish(game)
+
+    def test_the_controls_fit_one_row(self):
+        self.open_page()
+        self.first_prompt()
+        tops = lambda: self.run_js('''
+            return Array.from(document.querySelectorAll('#controls > button'))
+                .filter((b) => !b.hidden).map((b) => b.getBoundingClientRect().top)''')
+        self.assertEqual(1, len(set(tops())), 'rows of controls during the game')
+        self.paste(open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii').read())
+        self.wait_until(self.game_over, 'the game did not end')
+        self.assertEqual(1, len(set(tops())), 'rows of controls at the end')
+
+
 class LargeFontTest(PageTestCase):
     PREFS = {'webkit.webprefs.minimum_font_size': 24}
 
