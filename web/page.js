@@ -753,10 +753,31 @@
   // Served from a host, the page is an application to install and to play
   // offline: its manifest, and the worker that keeps it. From disk it asks
   // for nothing.
+  // A new version the worker has ready waits for the player's word: the
+  // page is never swapped under a game, which comes back in the new one.
   if (hosted) {
     const parts = document.getElementById('hosted');
     document.head.append(parts.content.cloneNode(true));
-    navigator.serviceWorker?.register(parts.dataset.worker).catch(() => {});
+    const workers = navigator.serviceWorker;
+    const update = document.getElementById('update');
+    let updating = false;
+    const offer = (worker) => {
+      if (!worker || !workers.controller) return;
+      update.hidden = false;
+      document.getElementById('update-load').onclick = () => {
+        updating = true;
+        keepNow();
+        worker.postMessage('update');
+      };
+    };
+    workers?.addEventListener('controllerchange', () => updating && location.reload());
+    workers?.register(parts.dataset.worker).then((registration) => {
+      offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));
+      });
+    }).catch(() => {});
   }
 
   // In a task of its own, after the script's: two short tasks keep the

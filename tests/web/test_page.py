@@ -1086,6 +1086,58 @@ class HostedTest(PageTestCase):
             self.cdp('Network.emulateNetworkConditions', offline=False, latency=0,
                      downloadThroughput=-1, uploadThroughput=-1)
 
+    def test_a_new_version_is_said_and_loaded_at_the_players_word(self):
+        # Version 2 put on the host during a game: the player's return finds
+        # the page as it was, the game where it was, and a line saying a new
+        # version is ready; the page is not swapped until its control is
+        # pressed, and then the game comes back in version 2.
+        at_race_2 = self.reference('won_level1').waits[2]
+        folder = tempfile.mkdtemp(prefix='host-')
+        built = os.path.dirname(os.path.abspath(PAGE))
+        try:
+            for name in os.listdir(built):
+                if os.path.isfile(os.path.join(built, name)) and not name.endswith('.zip'):
+                    shutil.copy(os.path.join(built, name), folder)
+            page = os.path.join(folder, os.path.basename(PAGE))
+            version = "return document.documentElement.outerHTML.includes('<!-- version 2 -->')"
+            with chromium.static_host(page) as url:
+                self.driver.get('about:blank')
+                self.driver.get(url)
+                self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                                'no service worker took the page')
+                self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
+                self.driver.refresh()
+                game = Game.of('won_level1')
+                self.play_turns(game, 2)
+                self.assertEqual(at_race_2, self.turn(game.waits[-1]))
+                with open(page, encoding='utf-8') as text:
+                    html = text.read()
+                with open(page, 'w', encoding='utf-8') as text:
+                    text.write(html.replace('</body>', '<!-- version 2 -->\n</body>'))
+                worker = os.path.join(folder, 'service-worker.js')
+                with open(worker, encoding='utf-8') as text:
+                    script = text.read()
+                with open(worker, 'w', encoding='utf-8') as text:
+                    text.write(script + '// version 2\n')
+                # Later than the first version by more than the second that
+                # the host's dates tell apart.
+                for name in (page, worker):
+                    os.utime(name, (time.time() + 10, time.time() + 10))
+                self.driver.refresh()
+                self.assertEqual(at_race_2, self.turn(), 'the game where the player returns')
+                update = self.driver.find_element(By.ID, 'update')
+                self.wait_until(update.is_displayed, 'no word of the new version')
+                self.assertIn('nowa wersja', update.text)
+                time.sleep(1)
+                self.assertFalse(self.run_js(version), 'the page swapped under the game')
+                self.assertEqual(at_race_2, self.log())
+                self.driver.find_element(By.ID, 'update-load').click()
+                self.wait_until(lambda: self.run_js(version), 'the new version never came')
+                self.assertEqual(at_race_2, self.turn(), 'the game in the new version')
+                self.assertFalse(self.driver.find_element(By.ID, 'update').is_displayed())
+        finally:
+            shutil.rmtree(folder)
+
     def test_policy_allows_no_source_but_its_own_hashes_and_self(self):
         self.open_page()
         policy = self.run_js('''return document.querySelector(
