@@ -70,6 +70,7 @@
   const saveButton = document.getElementById('save');
   const shareButton = document.getElementById('share');
   const sendButton = document.getElementById('send');
+  const resumeButton = document.getElementById('resume');
   const label = document.getElementById('reply-label');
   const fieldName = label.textContent;
   const endLine = document.getElementById('end');
@@ -197,7 +198,46 @@
         !(busy && performance.now() - last < kBusyHistoryMs)) {
       writeHistory();
     }
+    shelve(busy);
   }
+
+  // An unfinished game outlives its tab on the browser's shelf, its
+  // localStorage, a key a game: the page opened again offers the newest.
+  // Each tab writes only its own game's key, so two never overwrite each
+  // other's; a game is taken off as it ends or is dropped.
+  const shelfKey = (game) => `racing-manager.shelf.${game}`;
+  const kShelfGames = 5;
+  const shelf = {written: -1, time: -Infinity};
+  function shelve(busy) {
+    if (kept.record === '' || kept.record.length === shelf.written ||
+        (busy && performance.now() - shelf.time < kBusyHistoryMs)) return;
+    shelf.written = kept.record.length;
+    shelf.time = performance.now();
+    try {
+      localStorage.setItem(shelfKey(kept.game), JSON.stringify({at: Date.now(), record: kept.record}));
+    } catch {}
+  }
+  function unshelve(game) {
+    try {
+      localStorage.removeItem(shelfKey(game));
+    } catch {}
+  }
+  // The newest game of the shelf, the oldest beyond kShelfGames dropped.
+  function shelved() {
+    const games = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const game = Number(localStorage.key(i).match(/^racing-manager\.shelf\.(\d+)$/)?.[1]);
+        const value = game && JSON.parse(localStorage.getItem(shelfKey(game)));
+        if (typeof value?.record === 'string' && Number.isFinite(value.at)) games.push({game, ...value});
+      }
+    } catch {}
+    games.sort((a, b) => b.at - a.at);
+    for (const old of games.slice(kShelfGames)) unshelve(old.game);
+    return games[0];
+  }
+  // A game's number, unlike another tab's that began in the same moment.
+  const newNumber = () => Math.max(Date.now() * 1000 + Math.floor(Math.random() * 1000), kept.game + 1);
 
   function keep(reply) {
     const text = encode(reply);
@@ -216,7 +256,7 @@
         (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
         ? entry
         : stored;
-    kept.game = latest?.game || Date.now();
+    kept.game = latest?.game || newNumber();
     kept.record = latest?.record ?? '';
     if (latest !== null && latest === stored && stored.game > 0) {
       kept.chunks = stored.chunks;
@@ -228,10 +268,13 @@
     return decode(kept.record);
   }
 
-  function keepNewGame() {
-    kept.game = Math.max(Date.now(), kept.game + 1);
-    kept.record = '';
-    kept.unsaved = '';
+  // The tab's stores made over to a new game: of RECORD, one taken from
+  // the shelf, or of none.
+  function keepNewGame(record = '') {
+    unshelve(kept.game);
+    kept.game = newNumber();
+    kept.record = record;
+    kept.unsaved = record;
     kept.historyWritten = -1;
     restartStorage();
     keepNow();
@@ -532,7 +575,10 @@
   function send(text, replayed = false, pasted = false) {
     const reply = {text, replayed};
     game.replies.items.push(reply);
-    if (!replayed) keep(text);
+    if (!replayed) {
+      keep(text);
+      if (!resumeButton.hidden) resumeButton.hidden = true;
+    }
     if (!replayed && !pasted && text !== null) game.typed.push(reply);
     remember(text);
     queueChanged = true;
@@ -578,6 +624,7 @@
     game.score = game.lastLines[0]?.text;
     shareButton.hidden = game.score === undefined;
     keepNow();
+    unshelve(kept.game);
     draw();
     field.removeAttribute('aria-describedby');
     const points = game.score?.match(/-?\d+/)?.[0];
@@ -625,9 +672,10 @@
     field.focus();
   }
 
-  function newGame() {
-    keepNewGame();
-    startGame([]);
+  function newGame(record = '') {
+    resumeButton.hidden = true;
+    keepNewGame(record);
+    startGame(decode(record));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -782,5 +830,17 @@
 
   // In a task of its own, after the script's: two short tasks keep the
   // page answering on a slow phone where one long one would not.
-  setTimeout(() => startGame(resumed()), 0);
+  // A tab with no game of its own offers the newest on the shelf.
+  setTimeout(() => {
+    const replies = resumed();
+    startGame(replies);
+    const other = replies.length === 0 && shelved();
+    if (other) {
+      resumeButton.hidden = false;
+      resumeButton.onclick = () => {
+        unshelve(other.game);
+        newGame(other.record);
+      };
+    }
+  }, 0);
 })();

@@ -178,10 +178,11 @@ class PageTestCase(unittest.TestCase):
         return self.driver.execute_script(script, *arguments)
 
     def open_page(self, hold_reads=False, url=None):
-        """A new game: the tab's saved replies from a test before are gone.
-        With HOLD_READS each of the game's reads waits for the test. From
-        disk, or from URL."""
-        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
+        """A new game: the tab's saved replies from a test before are gone,
+        and the games the browser keeps beyond the tab. With HOLD_READS each
+        of the game's reads waits for the test. From disk, or from URL."""
+        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument',
+                            source='sessionStorage.clear(); localStorage.clear();')]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
@@ -749,7 +750,8 @@ class GameOverTest(PageTestCase):
         self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
 
 
-# Counts what the page writes to its two stores for a reload, and freezes
+# Counts what the page writes to its two stores for a reload (the tab's
+# storage, not the browser's shelf of games beyond the tab), and freezes
 # either on the test's word, as a browser that throttles it or has not yet
 # taken its writes.
 STORE_SPY = '''
@@ -758,7 +760,7 @@ for (const name of ['setItem', 'removeItem', 'clear']) {
   const original = Storage.prototype[name];
   Storage.prototype[name] = function (...rest) {
     if (window.stores.frozen.storage) return;
-    if (name === 'setItem') window.stores.storageChars += String(rest[1]).length;
+    if (name === 'setItem' && this === sessionStorage) window.stores.storageChars += String(rest[1]).length;
     return original.apply(this, rest);
   };
 }
@@ -882,6 +884,74 @@ class NavigationTest(PageTestCase):
                     self.turn(seconds=120)
                     record = self.saved_record().decode('ascii').split('\n')
                     self.assertEqual(self.COUNT + 1, record.count('4'), 'the replies the game read')
+
+
+class ShelfTest(PageTestCase):
+    """A game outlives its window: the page opened again in the browser, in
+    a new tab or as the installed application started again, offers the
+    newest unfinished game beside "Nowa gra"; tabs playing at once keep
+    their own games."""
+
+    def new_tab(self, url):
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(url)
+
+    def offered(self):
+        """The game "Wznów grę" brings back, or None where none is offered."""
+        if not self.driver.find_element(By.ID, 'resume').is_displayed():
+            return None
+        boxes = self.run_js('''
+            return ['new-game', 'resume'].map((id) => document.getElementById(id).getBoundingClientRect().top)''')
+        self.assertEqual(boxes[0], boxes[1], '"Wznów grę" not beside "Nowa gra"')
+        self.press('resume')
+        return self.turn()
+
+    def test_the_newest_unfinished_game_is_offered_and_tabs_keep_their_own(self):
+        at_race_2 = self.reference('won_level1').waits[2]
+        at_race_1 = self.reference('won_level2').waits[1]
+        with static_host() as url:
+            # Tab 1 plays won_level1 to race 2; tab 2, opened meanwhile,
+            # plays won_level2 to race 1 instead of taking it up.
+            self.open_page(url=url)
+            first = self.driver.current_window_handle
+            self.play_turns(Game.of('won_level1'), 2)
+            self.assertEqual(at_race_2, self.turn(self.reference('won_level1').waits[1]))
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertTrue(self.driver.find_element(By.ID, 'resume').is_displayed(), 'no game offered')
+            self.play_turns(Game.of('won_level2'), 1)
+            self.assertEqual(at_race_1, self.turn(self.reference('won_level2').waits[0]))
+            second = self.driver.current_window_handle
+            self.driver.switch_to.window(first)
+            self.driver.refresh()
+            self.assertEqual(at_race_2, self.turn(), 'tab 1\'s game after tab 2 played')
+            self.type_line(Typed('3', '\n'))
+            at_race_3 = self.turn(at_race_2)
+            # Both windows closed; the newest game comes back in a third.
+            self.driver.switch_to.window(second)
+            self.driver.close()
+            self.driver.switch_to.window(first)
+            self.new_tab(url)
+            self.driver.switch_to.window(first)
+            self.driver.close()
+            self.driver.switch_to.window(self.driver.window_handles[0])
+            self.first_prompt()
+            self.assertEqual(at_race_3, self.offered(), 'the newest game')
+            # Finished, it is offered no more: the other one is.
+            self.paste('\n'.join(Game.of('won_level1').typed[i].text for i in range(3, 7)) + '\n')
+            self.wait_until(self.game_over, 'the game did not end')
+            self.press('new-game')
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertEqual(at_race_1, self.offered(), 'the unfinished game left')
+            # Taken up, the game is this tab's alone: once it is finished,
+            # nothing is left to offer.
+            rest = [typed.text for typed in Game.of('won_level2').typed[1:] if typed.ending == '\n']
+            self.paste('\n'.join(rest) + '\n')
+            self.wait_until(self.game_over, 'the game did not end')
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertIsNone(self.offered(), 'a finished game, or one taken up, offered again')
 
 
 class LongGameTest(PageTestCase):
