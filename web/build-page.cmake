@@ -2,7 +2,7 @@
 # script, the game's module and the page's glue, written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
 # that a host serves, and the most the page may weigh.
-#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=...
+#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
 #         -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -24,7 +24,7 @@ function(read_inlined path out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Our own files go in without their comments and indentation, which only
+# Our own styles go in without their comments and indentation, which only
 # the source needs: whole-line comments alone, so no string is touched.
 function(without_comments text out)
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
@@ -64,8 +64,12 @@ endfunction()
 read_inlined("${PAGE_CSS}" style)
 without_comments("${style}" style)
 read_inlined("${GAME_JS}" game)
-read_inlined("${PAGE_JS}" glue)
-without_comments("${glue}" glue)
+# The glue squeezed by a tokenizer, which knows where a string ends.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE}
+                        ${CMAKE_CURRENT_LIST_DIR}/squeeze.js ${PAGE_JS} ${OUTPUT}.js
+                COMMAND_ERROR_IS_FATAL ANY)
+read_inlined("${OUTPUT}.js" glue)
+file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)
 set(script "${game}\n${glue}")
 
