@@ -80,12 +80,14 @@ function(racing_web_page target name)
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
+            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
+            ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})

@@ -3,10 +3,11 @@
 # page's policy naming each by its hash; the names of the files beside it
 # that a host serves, and the most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
-#         -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
+#         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 
 file(READ "${TEMPLATE}" page)
 
@@ -73,10 +74,11 @@ file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)
 set(script "${game}\n${glue}")
 
+rules_html("${MAN_PAGE}" rules)
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 # The scripts and styles last, so that no marker is looked for in them.
-fill_template("${page}" page SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
+fill_template("${page}" page RULES rules SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
               WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
 file(WRITE "${OUTPUT}.part" "${page}")

@@ -751,6 +751,9 @@
     newGame();
   });
   document.getElementById('confirm-keep').addEventListener('click', () => confirmDialog.close());
+  const rules = document.getElementById('rules');
+  document.getElementById('rules-open').addEventListener('click', () => rules.showModal());
+  document.getElementById('rules-close').addEventListener('click', () => rules.close());
   confirmDialog.addEventListener('close', () => {
     if (!field.disabled) field.focus();
   });

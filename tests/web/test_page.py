@@ -14,6 +14,7 @@ import http.server
 import io
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -1379,6 +1380,61 @@ class ScrollbackTest(PageTestCase):
 
     def wheel(self, delta):
         self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
+
+
+def man_table(heading):
+    """The rows of the man page's table under HEADING, each a list of its
+    fields, without the glosses for the English reader: the tables that
+    career/documents_test.cc checks against the game's."""
+    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
+        text = page.read()
+    table = text[text.index(f'.SS {heading}\n.TS\n'):]
+    rows = table[:table.index('\n.TE\n')].split('\n')[4:]
+    return [re.sub(r' \([^)]*\)', '', row).split(';') for row in rows]
+
+
+def man_prose():
+    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
+        return ' '.join(page.read().split())
+
+
+class RulesTest(PageTestCase):
+    """"Zasady": the rules on the page, a web player's only man page, made
+    from the tables the man page has and the game plays by."""
+    DEVICE = PHONE
+
+    def test_zasady_states_the_levels_upgrades_prizes_and_score(self):
+        self.open_page()
+        prompt = self.first_prompt()
+        self.press('rules-open')
+        self.wait_until(lambda: self.run_js("return document.getElementById('rules').open"), 'no rules shown')
+        tables = self.run_js('''
+            return Array.from(document.querySelectorAll('#rules table'), (table) =>
+                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.textContent)))''')
+        levels = [['inny' if number == 'other' else f'{number} {name}', funds.replace(' zl', ' zł')]
+                  for number, name, funds in man_table('Levels')]
+        upgrades = [[f'{number} {name}'] + ([price.replace(' zl', ' zł'), wins.replace('wins race', 'wyścig'),
+                                             second.replace('second in race', 'wyścigu')] if price else ['', '', ''])
+                    for number, name, price, wins, second in man_table('Upgrades')]
+        self.assertEqual([levels, upgrades], tables)
+        text = ' '.join(self.driver.find_element(By.ID, 'rules').text.split())
+        prose = man_prose()
+        prizes = re.search(r'First place pays (\d+) zl, second (\d+) zl and third (\d+) zl\.', prose).groups()
+        answers = re.search(r'answers (\d+) to take part or (\d+) to stay away', prose).groups()
+        score = re.search(r'The score is \(level \\- 1\) \\\(mu (\d+) \+ (\d+), plus (\d+) when', prose).groups()
+        for said in ('Pierwsze miejsce daje %s zł, drugie %s zł, trzecie %s zł.' % prizes,
+                     'odpowiedź %s to start w mistrzostwach, %s rezygnacja' % answers,
+                     'Wynik to (poziom − 1) × %s + %s, a za wygrane mistrzostwa %s więcej' % score):
+            self.assertIn(said, text)
+        self.assertEqual('rules-close', self.run_js('return document.activeElement.id'))
+        width = self.run_js("return document.getElementById('rules').getBoundingClientRect().right")
+        self.assertLessEqual(width, PHONE['width'], 'the rules reach past the screen')
+        self.press('rules-close')
+        self.wait_until(lambda: not self.run_js("return document.getElementById('rules').open"),
+                        'the rules stay')
+        self.assertEqual(prompt, self.log(), 'the game, after the rules')
+        self.type_line(Typed('1', '\n'))
+        self.assertEqual(prompt + ['1'], self.turn(prompt)[:len(prompt) + 1])
 
 
 class SmallScreenTest(PageTestCase):
