@@ -1616,6 +1616,14 @@ class AxeTest(PageTestCase):
         self.open_page()
         self.play('won_level1')
         self.assertEqual([], self.violations(), 'at the end')
+        # The page's own parts that show now and then: "Na koniec", a game
+        # to take up again beside "Nowa gra", the word of a new version, the
+        # rules.
+        self.run_js('''for (const id of ['to-end', 'resume', 'update']) document.getElementById(id).hidden = false;''')
+        self.assertEqual([], self.violations(), 'with "Na koniec", "Wznów grę" and a new version')
+        self.driver.find_element(By.ID, 'rules-open').click()
+        self.assertTrue(self.run_js("return document.getElementById('rules').open"))
+        self.assertEqual([], self.violations(), 'with the rules open')
 
 
 class PageTest(PageTestCase):
