@@ -656,6 +656,7 @@
     sendButton.disabled = false;
     label.textContent = fieldName;
     endLine.hidden = true;
+    follow(true);
     field.value = '';
     replaying = replies.length > 0;
     for (const reply of replies) send(reply, true);

@@ -1357,18 +1357,21 @@ class ScrollbackTest(PageTestCase):
         return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
 
     def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
-        ways_back = [
-            ('"Na koniec"', lambda: self.driver.find_element(By.ID, 'to-end').click()),
-            ('the wheel to the bottom', lambda: self.wheel(10 ** 6)),
+        cases = [
+            ('the wheel up, "Na koniec"', lambda: self.wheel(-600),
+             lambda: self.driver.find_element(By.ID, 'to-end').click()),
+            ('the wheel up and down', lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
+            ('a finger down the screen, "Na koniec"', self.swipe_down,
+             lambda: self.press('to-end')),
         ]
-        for why, back in ways_back:
+        for why, up, back in cases:
             with self.subTest(why):
                 self.paste_refusals(100000)
                 time.sleep(0.2)
                 self.assertEqual('playing', self.run_js("return document.getElementById('log').dataset.game"),
                                  'the paste was read already: nothing was tried')
-                self.wheel(-600)
-                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the wheel did not scroll up, or the log pulled the player back at once')
+                up()
+                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the log did not scroll up, or pulled the player back at once')
                 time.sleep(0.5)
                 self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
                 self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
@@ -1380,6 +1383,13 @@ class ScrollbackTest(PageTestCase):
 
     def wheel(self, delta):
         self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
+
+    def swipe_down(self):
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 300, 'y': 200}])
+        for step in range(1, 11):
+            self.cdp('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 300, 'y': 200 + 50 * step}])
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
 
 
 def man_table(heading):
