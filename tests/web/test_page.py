@@ -874,8 +874,8 @@ class NavigationTest(PageTestCase):
                             'no service worker took the page')
             for number, ((way, go), url) in enumerate(
                     (way, url) for url in (hosted, disk) for way in ways):
-                # Left a moment into the paste: 0.1 s to 0.7 s.
-                delay = 0.1 + 0.2 * (number % 4)
+                # Left a moment into the paste: 0.1 s to 0.4 s, of some 1.5 s.
+                delay = 0.1 + 0.1 * (number % 4)
                 with self.subTest(way=way, hosted=url == hosted, after=delay):
                     self.paste_refusals(self.COUNT, url)
                     time.sleep(delay)
