@@ -336,14 +336,13 @@
             return '';
           });
           const ended = i < parts.length - 1;
-          if (part !== '') reply = null;
+          if (part !== '' || ended) reply = null;
           if (open !== null) {
             if (text !== '') {
               open.text += text;
               grown(open);
             }
           } else if (text !== '' || ended) {
-            reply = null;
             open = {text, reply: false};
             added(open);
           }
@@ -747,17 +746,23 @@
       newGame();
     }
   });
+  // The field takes the focus as the dialog closes, once the browser has
+  // given it back to "Nowa gra", and not a task later, when the close event
+  // comes: a key typed meanwhile would press "Nowa gra".
+  const keepPlaying = (event) => {
+    event.preventDefault();
+    confirmDialog.close();
+    if (!field.disabled) field.focus();
+  };
+  confirmDialog.addEventListener('cancel', keepPlaying);
   document.getElementById('confirm-new').addEventListener('click', () => {
     confirmDialog.close();
     newGame();
   });
-  document.getElementById('confirm-keep').addEventListener('click', () => confirmDialog.close());
+  document.getElementById('confirm-keep').addEventListener('click', keepPlaying);
   const rules = document.getElementById('rules');
   document.getElementById('rules-open').addEventListener('click', () => rules.showModal());
   document.getElementById('rules-close').addEventListener('click', () => rules.close());
-  confirmDialog.addEventListener('close', () => {
-    if (!field.disabled) field.focus();
-  });
 
   let saving = false;
   saveButton.addEventListener('click', async () => {
@@ -804,9 +809,8 @@
 
   // Served from a host, the page is an application to install and to play
   // offline: its manifest, and the worker that keeps it. From disk it asks
-  // for nothing.
-  // A new version the worker has ready waits for the player's word: the
-  // page is never swapped under a game, which comes back in the new one.
+  // for nothing. A new version the worker has ready waits for the player's
+  // word: the page is never swapped under a game, which comes back in it.
   if (hosted) {
     const parts = document.getElementById('hosted');
     document.head.append(parts.content.cloneNode(true));
@@ -833,8 +837,8 @@
   }
 
   // In a task of its own, after the script's: two short tasks keep the
-  // page answering on a slow phone where one long one would not.
-  // A tab with no game of its own offers the newest on the shelf.
+  // page answering on a slow phone where one long one would not. A tab with
+  // no game of its own offers the newest on the shelf.
   setTimeout(() => {
     const replies = resumed();
     startGame(replies);

@@ -1389,6 +1389,11 @@ class ScrollbackTest(PageTestCase):
         self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 300, 'y': 200}])
         for step in range(1, 11):
             self.cdp('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 300, 'y': 200 + 50 * step}])
+        # Held still before it is lifted, so that no fling scrolls on past
+        # the player's next press.
+        time.sleep(0.3)
+        self.cdp('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 300, 'y': 700}])
+        time.sleep(0.1)
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
 
 
