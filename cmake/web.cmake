@@ -20,6 +20,8 @@ if(NOT start_url STREQUAL "racing-manager.html")
   message(FATAL_ERROR "${racing_web_manifest} starts at ${start_url}, not at the page")
 endif()
 find_program(RACING_PYTHON3 python3 REQUIRED)
+# Debian's emscripten runs on node, whose acorn squeezes the page's glue.
+find_program(RACING_NODE node REQUIRED)
 set(racing_web_hosted racing-manager.html ${racing_web_manifest})
 set(racing_web_icons "")
 string(JSON icon_count LENGTH "${manifest}" icons)
@@ -77,13 +79,15 @@ function(racing_web_page target name)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
-            -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js
+            -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
+            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
-            ${web}/build-page.cmake ${web}/template.cmake
+            ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
+            ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})

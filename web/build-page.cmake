@@ -2,11 +2,12 @@
 # script, the game's module and the page's glue, written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
 # that a host serves, and the most the page may weigh.
-#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=...
-#         -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
+#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
+#         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 
 file(READ "${TEMPLATE}" page)
 
@@ -24,7 +25,7 @@ function(read_inlined path out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Our own files go in without their comments and indentation, which only
+# Our own styles go in without their comments and indentation, which only
 # the source needs: whole-line comments alone, so no string is touched.
 function(without_comments text out)
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
@@ -64,15 +65,20 @@ endfunction()
 read_inlined("${PAGE_CSS}" style)
 without_comments("${style}" style)
 read_inlined("${GAME_JS}" game)
-read_inlined("${PAGE_JS}" glue)
-without_comments("${glue}" glue)
+# The glue squeezed by a tokenizer, which knows where a string ends.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE}
+                        ${CMAKE_CURRENT_LIST_DIR}/squeeze.js ${PAGE_JS} ${OUTPUT}.js
+                COMMAND_ERROR_IS_FATAL ANY)
+read_inlined("${OUTPUT}.js" glue)
+file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)
 set(script "${game}\n${glue}")
 
+rules_html("${MAN_PAGE}" rules)
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 # The scripts and styles last, so that no marker is looked for in them.
-fill_template("${page}" page SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
+fill_template("${page}" page RULES rules SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
               WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
 file(WRITE "${OUTPUT}.part" "${page}")

@@ -2,8 +2,8 @@
 // for the replies, the bell, a game kept across reloads, a new game at any
 // time, a record to save and the score to share. Each game is a fresh
 // instance of the module, as each run of the program is a fresh process;
-// the game is deterministic, so the replies it read are all that is kept of
-// it, and its lines are made again from them wherever they are needed.
+// the game is deterministic, so the replies it was sent are all that is
+// kept of it, and its lines are made again from them wherever needed.
 (() => {
   'use strict';
 
@@ -37,8 +37,17 @@
   // top has the page drawn anew.
   const kLogLines = 2000;
   const kLogTrim = 500;
-  // The replies waiting for the game that are shown, of a paste of any size.
-  const kQueueShown = 50;
+  // The replies waiting for the game that are shown, of a paste of any size;
+  // those typed meanwhile are shown too, after the count of the rest.
+  const kQueueShown = 10;
+  // How near the bottom, in CSS px, a player counts as there: the log
+  // follows the game only then, as a terminal's scrollback does.
+  const kBottomSlack = 8;
+  // The rows of a question that a short screen keeps in view: a menu's.
+  const kQuestionRows = 6;
+  // Keys meant for the field that come just as the game ends reach "Nowa
+  // gra", which takes the focus then: for this long they do not press it.
+  const kEndGraceMs = 1000;
   // How long the game runs on replies already sent before the page takes
   // its turn to draw and to answer the player.
   const kSliceMs = 25;
@@ -60,6 +69,11 @@
   const newGameButton = document.getElementById('new-game');
   const saveButton = document.getElementById('save');
   const shareButton = document.getElementById('share');
+  const sendButton = document.getElementById('send');
+  const resumeButton = document.getElementById('resume');
+  const label = document.getElementById('reply-label');
+  const fieldName = label.textContent;
+  const endLine = document.getElementById('end');
   const status = document.getElementById('status');
   const confirmDialog = document.getElementById('confirm');
   const encoder = new TextEncoder();
@@ -184,7 +198,46 @@
         !(busy && performance.now() - last < kBusyHistoryMs)) {
       writeHistory();
     }
+    shelve(busy);
   }
+
+  // An unfinished game outlives its tab on the browser's shelf, its
+  // localStorage, a key a game: the page opened again offers the newest.
+  // Each tab writes only its own game's key, so two never overwrite each
+  // other's; a game is taken off as it ends or is dropped.
+  const shelfKey = (game) => `racing-manager.shelf.${game}`;
+  const kShelfGames = 5;
+  const shelf = {written: -1, time: -Infinity};
+  function shelve(busy) {
+    if (kept.record === '' || kept.record.length === shelf.written ||
+        (busy && performance.now() - shelf.time < kBusyHistoryMs)) return;
+    shelf.written = kept.record.length;
+    shelf.time = performance.now();
+    try {
+      localStorage.setItem(shelfKey(kept.game), JSON.stringify({at: Date.now(), record: kept.record}));
+    } catch {}
+  }
+  function unshelve(game) {
+    try {
+      localStorage.removeItem(shelfKey(game));
+    } catch {}
+  }
+  // The newest game of the shelf, the oldest beyond kShelfGames dropped.
+  function shelved() {
+    const games = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const game = Number(localStorage.key(i).match(/^racing-manager\.shelf\.(\d+)$/)?.[1]);
+        const value = game && JSON.parse(localStorage.getItem(shelfKey(game)));
+        if (typeof value?.record === 'string' && Number.isFinite(value.at)) games.push({game, ...value});
+      }
+    } catch {}
+    games.sort((a, b) => b.at - a.at);
+    for (const old of games.slice(kShelfGames)) unshelve(old.game);
+    return games[0];
+  }
+  // A game's number, unlike another tab's that began in the same moment.
+  const newNumber = () => Math.max(Date.now() * 1000 + Math.floor(Math.random() * 1000), kept.game + 1);
 
   function keep(reply) {
     const text = encode(reply);
@@ -203,7 +256,7 @@
         (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
         ? entry
         : stored;
-    kept.game = latest?.game || Date.now();
+    kept.game = latest?.game || newNumber();
     kept.record = latest?.record ?? '';
     if (latest !== null && latest === stored && stored.game > 0) {
       kept.chunks = stored.chunks;
@@ -215,10 +268,13 @@
     return decode(kept.record);
   }
 
-  function keepNewGame() {
-    kept.game = Math.max(Date.now(), kept.game + 1);
-    kept.record = '';
-    kept.unsaved = '';
+  // The tab's stores made over to a new game: of RECORD, one taken from
+  // the shelf, or of none.
+  function keepNewGame(record = '') {
+    unshelve(kept.game);
+    kept.game = newNumber();
+    kept.record = record;
+    kept.unsaved = record;
     kept.historyWritten = -1;
     restartStorage();
     keepNow();
@@ -251,32 +307,42 @@
       .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
 
   // The lines of a game as a console shows them: its bytes cut at line
-  // ends, the bell shown as nothing, and each reply it reads echoed on a
-  // line of its own. Each line, {text, reply}, goes to `added` when it
-  // begins; `grown` hears of a line the game goes on to write more of.
+  // ends, the bell rung and shown as nothing (a line of bells alone is an
+  // empty line), and the replies it reads echoed on lines of their own, one
+  // a line it took: text that Ctrl-D sent and the rest of its line are one.
+  // Each line, {text, reply}, goes to `added` when it begins; `grown` hears
+  // of a line that goes on.
   function screen(added, grown, bell) {
     const decoder = new TextDecoder();
     let open = null;
+    let reply = null;
     return {
       echo(text) {
         open = null;
-        added({text: echoOf(text), reply: true});
+        if (reply === null) {
+          reply = {text: echoOf(text), reply: true};
+          added(reply);
+        } else {
+          reply.text += echoOf(text);
+          grown(reply);
+        }
+        if (text.endsWith('\n')) reply = null;
       },
       write(bytes) {
         const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
         parts.forEach((part, i) => {
-          // A line that held only bells is no line at all.
           const text = part.replace(/\x07/g, () => {
             bell();
             return '';
           });
           const ended = i < parts.length - 1;
+          if (part !== '' || ended) reply = null;
           if (open !== null) {
             if (text !== '') {
               open.text += text;
               grown(open);
             }
-          } else if (text !== '' || (ended && part === '')) {
+          } else if (text !== '' || ended) {
             open = {text, reply: false};
             added(open);
           }
@@ -415,8 +481,33 @@
     }
     if (queueChanged) drawQueue();
     describe();
-    window.scrollTo(0, document.documentElement.scrollHeight);
+    if (following) window.scrollTo(0, theEnd());
   }
+
+  // Where the log's end is: the page's bottom, or on a screen too short for
+  // the question and all below it, the field's, so that the question's
+  // last kQuestionRows rows and the field are in view, the controls below.
+  function theEnd() {
+    const bottom = document.documentElement.scrollHeight - innerHeight;
+    const row = log.children[log.children.length - kQuestionRows];
+    if (!row || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
+    return Math.min(bottom, form.getBoundingClientRect().bottom + scrollY - innerHeight);
+  }
+
+  // Whether the log follows the game: until the player scrolls up, and
+  // again once they are back at the bottom, press "Na koniec" or reply.
+  let following = true;
+  const toEnd = document.getElementById('to-end');
+  function follow(on) {
+    following = on;
+    toEnd.hidden = on;
+  }
+  addEventListener('scroll', () => follow(scrollY >= theEnd() - kBottomSlack), {passive: true});
+  toEnd.addEventListener('click', () => {
+    follow(true);
+    draw();
+    field.focus();
+  });
 
   // The replies sent ahead of the game, below the log until it reads them.
   function drawQueue() {
@@ -431,12 +522,17 @@
         more = items.length - i;
         break;
       }
-      waiting.push(echoOf(reply.text));
+      waiting.push(reply);
     }
-    if (more > 0) waiting.push(`… i jeszcze ${more}`);
-    queue.replaceChildren(...waiting.map((text) => {
+    game.typed = game.typed.filter((reply) => reply.bytes === undefined);
+    if (more > 0) {
+      const typed = game.typed.filter((reply) => !waiting.includes(reply));
+      if (more > typed.length) waiting.push(`… i jeszcze ${more - typed.length}`);
+      waiting.push(...typed);
+    }
+    queue.replaceChildren(...waiting.map((reply) => {
       const item = document.createElement('li');
-      item.textContent = text;
+      item.textContent = typeof reply === 'string' ? reply : echoOf(reply.text);
       return item;
     }));
     queue.hidden = waiting.length === 0;
@@ -473,8 +569,16 @@
     recall.draft = '';
   }
 
-  function send(text, replayed = false) {
-    game.replies.items.push({text, replayed});
+  // A reply is kept as the page takes it, before the game reads it: a page
+  // left during a long paste comes back with all of it.
+  function send(text, replayed = false, pasted = false) {
+    const reply = {text, replayed};
+    game.replies.items.push(reply);
+    if (!replayed) {
+      keep(text);
+      if (!resumeButton.hidden) resumeButton.hidden = true;
+    }
+    if (!replayed && !pasted && text !== null) game.typed.push(reply);
     remember(text);
     queueChanged = true;
     drawSoon();
@@ -488,13 +592,11 @@
   }
 
   // The reply the game begins to read goes into the log below the prompt
-  // that asked for it, and is kept for a reload and the record: a reply
-  // from before a reload is kept already.
+  // that asked for it, and into the record.
   function begin(reply) {
     if (reply.text !== null) game.screen.echo(reply.text);
     question = [];
     game.read.push(reply.text);
-    if (!reply.replayed) keep(reply.text);
     queueChanged = true;
   }
 
@@ -516,18 +618,27 @@
     queueChanged = true;
     replaying = false;
     field.disabled = true;
+    sendButton.disabled = true;
     // The game ends with its score line and its farewell.
     game.score = game.lastLines[0]?.text;
     shareButton.hidden = game.score === undefined;
     keepNow();
+    unshelve(kept.game);
     draw();
     field.removeAttribute('aria-describedby');
+    const points = game.score?.match(/-?\d+/)?.[0];
+    endLine.textContent = `Koniec gry${points ? `, wynik: ${points}` : ''}. Nową grę zaczyna przycisk „Nowa gra”.`;
+    endLine.hidden = false;
+    label.textContent = 'Gra skończona, nie przyjmuje już odpowiedzi';
+    game.endedAt = performance.now();
+    newGameButton.focus();
     log.dataset.game = 'over';
   }
 
   function startGame(replies) {
     if (game !== null) game.replies.stopped = true;
-    game = {replies: {items: [], next: 0, stopped: false}, read: [], waiting: null, over: false, lastLines: [null, null]};
+    game = {replies: {items: [], next: 0, stopped: false}, read: [], typed: [], waiting: null, over: false,
+            lastLines: [null, null]};
     log.dataset.game = 'playing';
     log.replaceChildren();
     fresh = [];
@@ -541,6 +652,10 @@
     form.hidden = false;
     controls.hidden = false;
     field.disabled = false;
+    sendButton.disabled = false;
+    label.textContent = fieldName;
+    endLine.hidden = true;
+    follow(true);
     field.value = '';
     replaying = replies.length > 0;
     for (const reply of replies) send(reply, true);
@@ -557,9 +672,10 @@
     field.focus();
   }
 
-  function newGame() {
-    keepNewGame();
-    startGame([]);
+  function newGame(record = '') {
+    resumeButton.hidden = true;
+    keepNewGame(record);
+    startGame(decode(record));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -569,7 +685,8 @@
     const after = field.value.slice(field.selectionEnd ?? field.value.length);
     const sentLines = (before + text).split(/\r\n|\r|\n/);
     const last = sentLines.pop();
-    for (const line of sentLines) send(line + '\n');
+    for (const line of sentLines) send(line + '\n', false, true);
+    keepNow();
     field.value = last + after;
     field.setSelectionRange(last.length, last.length);
   }
@@ -579,7 +696,11 @@
     if (field.disabled) return;
     send(field.value + '\n');
     field.value = '';
+    follow(true);
+    field.focus();
   });
+  // A tap on "Wyślij" leaves the focus, and a phone's keyboard, in the field.
+  sendButton.addEventListener('mousedown', (event) => event.preventDefault());
 
   field.addEventListener('keydown', (event) => {
     const plain = !event.altKey && !event.metaKey;
@@ -617,21 +738,31 @@
   });
 
   // A game under way is dropped only once the player says so.
-  newGameButton.addEventListener('click', () => {
+  newGameButton.addEventListener('click', (event) => {
+    if (event.detail === 0 && game.over && performance.now() - game.endedAt < kEndGraceMs) return;
     if (!game.over && (game.read.length > 0 || game.replies.items.length > game.replies.next)) {
       confirmDialog.showModal();
     } else {
       newGame();
     }
   });
+  // The field takes the focus as the dialog closes, once the browser has
+  // given it back to "Nowa gra", and not a task later, when the close event
+  // comes: a key typed meanwhile would press "Nowa gra".
+  const keepPlaying = (event) => {
+    event.preventDefault();
+    confirmDialog.close();
+    if (!field.disabled) field.focus();
+  };
+  confirmDialog.addEventListener('cancel', keepPlaying);
   document.getElementById('confirm-new').addEventListener('click', () => {
     confirmDialog.close();
     newGame();
   });
-  document.getElementById('confirm-keep').addEventListener('click', () => confirmDialog.close());
-  confirmDialog.addEventListener('close', () => {
-    if (!field.disabled) field.focus();
-  });
+  document.getElementById('confirm-keep').addEventListener('click', keepPlaying);
+  const rules = document.getElementById('rules');
+  document.getElementById('rules-open').addEventListener('click', () => rules.showModal());
+  document.getElementById('rules-close').addEventListener('click', () => rules.close());
 
   let saving = false;
   saveButton.addEventListener('click', async () => {
@@ -678,14 +809,46 @@
 
   // Served from a host, the page is an application to install and to play
   // offline: its manifest, and the worker that keeps it. From disk it asks
-  // for nothing.
+  // for nothing. A new version the worker has ready waits for the player's
+  // word: the page is never swapped under a game, which comes back in it.
   if (hosted) {
     const parts = document.getElementById('hosted');
     document.head.append(parts.content.cloneNode(true));
-    navigator.serviceWorker?.register(parts.dataset.worker).catch(() => {});
+    const workers = navigator.serviceWorker;
+    const update = document.getElementById('update');
+    let updating = false;
+    const offer = (worker) => {
+      if (!worker || !workers.controller) return;
+      update.hidden = false;
+      document.getElementById('update-load').onclick = () => {
+        updating = true;
+        keepNow();
+        worker.postMessage('update');
+      };
+    };
+    workers?.addEventListener('controllerchange', () => updating && location.reload());
+    workers?.register(parts.dataset.worker).then((registration) => {
+      offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));
+      });
+    }).catch(() => {});
   }
 
   // In a task of its own, after the script's: two short tasks keep the
-  // page answering on a slow phone where one long one would not.
-  setTimeout(() => startGame(resumed()), 0);
+  // page answering on a slow phone where one long one would not. A tab with
+  // no game of its own offers the newest on the shelf.
+  setTimeout(() => {
+    const replies = resumed();
+    startGame(replies);
+    const other = replies.length === 0 && shelved();
+    if (other) {
+      resumeButton.hidden = false;
+      resumeButton.onclick = () => {
+        unshelve(other.game);
+        newGame(other.record);
+      };
+    }
+  }, 0);
 })();

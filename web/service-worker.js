@@ -1,7 +1,8 @@
 // The worker that keeps the page for play offline once it has been opened
 // from its host: it caches the page's files as it is installed, and serves
 // them from the cache from then on. A new build is a new worker, since the
-// files' digest is in the cache's name; it replaces the cache of the last.
+// files' digest is in the cache's name; it replaces the cache of the last
+// once the page, at the player's word, asks it to.
 'use strict';
 
 const kFiles = @FILES@;
@@ -11,8 +12,11 @@ const kCache = kCachePrefix + '@DIGEST@';
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(kCache)
-      .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, {cache: 'no-cache'}))))
-      .then(() => self.skipWaiting()));
+      .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, {cache: 'no-cache'})))));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'update') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

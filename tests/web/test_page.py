@@ -14,6 +14,7 @@ import http.server
 import io
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -33,6 +34,7 @@ PAGE = TRANSCRIPTS = None
 BELL = '\a'
 TITLE = 'Menedżer kierowcy wyścigowego'
 FIELD_NAME = 'Twoja odpowiedź (liczba)'
+FIELD_NAME_OVER = 'Gra skończona, nie przyjmuje już odpowiedzi'
 NOTICE = 'Ta gra potrzebuje przeglądarki z włączonym JavaScriptem i WebAssembly.'
 EARLIER = 'Wcześniejsze wiersze gry są w pliku, który zapisuje przycisk „Zapisz przebieg”.'
 WAIT_SECONDS = 15
@@ -103,9 +105,10 @@ class Game:
         return self.lines.count(BELL)
 
     def expected(self):
-        """The log of the whole game: the golden lines but the bell's, which
-        shows nothing, and each typed line's echo where the game waited."""
-        log = [line for line in self.lines if line != BELL]
+        """The log of the whole game: the golden lines, the bell's empty as
+        a terminal shows it, and each typed line's echo where the game
+        waited."""
+        log = ['' if line == BELL else line for line in self.lines]
         for before, typed in zip(self.waits, self.typed):
             if typed.echo is not None:
                 log.insert(len(before), typed.echo)
@@ -176,10 +179,11 @@ class PageTestCase(unittest.TestCase):
         return self.driver.execute_script(script, *arguments)
 
     def open_page(self, hold_reads=False, url=None):
-        """A new game: the tab's saved replies from a test before are gone.
-        With HOLD_READS each of the game's reads waits for the test. From
-        disk, or from URL."""
-        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source='sessionStorage.clear();')]
+        """A new game: the tab's saved replies from a test before are gone,
+        and the games the browser keeps beyond the tab. With HOLD_READS each
+        of the game's reads waits for the test. From disk, or from URL."""
+        scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument',
+                            source='sessionStorage.clear(); localStorage.clear();')]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
@@ -512,14 +516,18 @@ class RepliesTest(PageTestCase):
             self.wait_until(lambda: self.queued() == queued, lambda: f'queued: {self.queued()}')
         self.assertTrue(self.run_js("return document.getElementById('queue').hidden"))
 
-    def test_a_paste_waits_shown_in_part(self):
-        # The first fifty, and how many more: a paste of thousands would
-        # take the page long to draw at each reply the game reads.
+    def test_a_paste_waits_shown_in_part_and_a_line_typed_meanwhile_in_full(self):
+        # The first ten, and how many more: a paste of thousands would take
+        # the page long to draw at each reply the game reads, and fill the
+        # screen. A line the player types then is shown after the count.
         prompt = self.reference('won_level1').waits[0]
         self.open_page(hold_reads=True)
         self.wait_for_log(prompt)
         self.paste('7\n' * 500)
-        self.wait_until(lambda: self.queued() == ['7'] * 50 + ['… i jeszcze 450'],
+        self.wait_until(lambda: self.queued() == ['7'] * 10 + ['… i jeszcze 490'],
+                        lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
+        self.type_line(Typed('3', '\n'))
+        self.wait_until(lambda: self.queued() == ['7'] * 10 + ['… i jeszcze 490', '3'],
                         lambda: f'queued: {self.queued()[:3]}...{self.queued()[-3:]}, {len(self.queued())} in all')
 
     def test_ctrl_d(self):
@@ -539,6 +547,22 @@ class RepliesTest(PageTestCase):
                 game = Game(name, typed_input(text.encode('ascii')))
                 game.waits = [prompt] * len(game.typed)
                 self.wait_for_log(game.expected())
+
+    def test_a_reply_split_by_ctrl_d_is_one_row_as_the_game_read_it(self):
+        # "1", Ctrl-D, then "2" and Enter: the game reads 12, and a terminal
+        # shows 12 on one line; the log and the record as for 12 typed.
+        def after(typing):
+            self.open_page()
+            prompt = self.first_prompt()
+            typing()
+            self.turn(prompt)
+            return prompt, self.log(), self.saved_record()
+        prompt, whole, record = after(lambda: (self.type_keys('12'), self.enter()))
+        self.assertEqual('12', whole[len(prompt)])
+        _, split, split_record = after(lambda: (self.type_keys('1'), self.ctrl_d(), self.type_keys('2'),
+                                                self.enter()))
+        self.assertEqual(whole, split, 'the log')
+        self.assertEqual(record, split_record, 'the saved record')
 
     def test_a_huge_paste_and_a_huge_line_are_read_by_the_rules(self):
         # 100 KB of replies: the game reads what it needs and ends; a line
@@ -563,23 +587,88 @@ class RepliesTest(PageTestCase):
                 self.assertLessEqual(width[0], width[1], 'the page scrolls sideways')
 
 
+class SendButtonTest(PageTestCase):
+    """A phone's number pad may have no Return key (iOS's has none): a send
+    control beside the field, on every layout, tapped with a finger."""
+    DEVICE = PHONE
+    LAYOUTS = [
+        ('a desktop window', {'width': 1280, 'height': 1000, 'deviceScaleFactor': 1, 'mobile': False}),
+        ('a 390x844 phone', PHONE),
+        ('a small phone, its keyboard up', {'width': 320, 'height': 315, 'deviceScaleFactor': 2, 'mobile': True}),
+        ('400% of 1280x1024', {'width': 320, 'height': 256, 'deviceScaleFactor': 4, 'mobile': False}),
+    ]
+
+    def test_wyslij_beside_the_field_sends_as_enter_does(self):
+        try:
+            for why, metrics in self.LAYOUTS:
+                with self.subTest(why):
+                    self.cdp('Emulation.setDeviceMetricsOverride', **metrics)
+                    self.open_page()
+                    prompt = self.first_prompt()
+                    text, send, field, inputmode = self.run_js('''
+                        const send = document.getElementById('send');
+                        const field = document.getElementById('reply');
+                        field.scrollIntoView({block: 'nearest'});
+                        const box = (e) => { const b = e.getBoundingClientRect();
+                                             return [b.left, b.top, b.right, b.bottom]; };
+                        return [send.textContent, box(send), box(field), field.getAttribute('inputmode')]''')
+                    self.assertEqual('Wyślij', text)
+                    self.assertEqual('numeric', inputmode)
+                    self.assertGreaterEqual(send[2] - send[0], 44, 'its width')
+                    self.assertGreaterEqual(send[3] - send[1], 44, 'its height')
+                    self.assertGreaterEqual(send[0], field[2], 'not right of the field')
+                    self.assertTrue(send[1] < field[3] and field[1] < send[3], 'not on the field\'s row')
+                    self.type_keys('1')
+                    self.press('send')
+                    log = self.turn(prompt)
+                    self.assertEqual(prompt + ['1'], log[:len(prompt) + 1], 'the log at the next wait')
+                    self.assertEqual('', self.field().get_attribute('value'))
+                    self.assertEqual(self.field(), self.driver.switch_to.active_element, 'the focus')
+        finally:
+            self.cdp('Emulation.setDeviceMetricsOverride', **PHONE)
+
+
 class GameOverTest(PageTestCase):
-    def test_an_enter_after_the_farewell_keeps_the_score(self):
+    def test_the_end_says_so_and_an_enter_after_the_farewell_keeps_the_score(self):
+        # The last reply and Enter again at once, as a player in a hurry
+        # types: the keys reach "Nowa gra", focused at the end, and the
+        # score stays.
         self.open_page()
-        self.play('won_level1')
+        game = Game.of('won_level1')
+        self.play_turns(game, len(game.typed) - 2)
+        self.turn(game.waits[-1])
+        self.type_keys(game.typed[-2].text)
+        for _ in range(3):
+            self.enter()
+        self.wait_until(self.game_over, 'the game did not end')
         finished = self.log()
         self.assertEqual(golden_lines('won_level1')[-1], finished[-1], 'the farewell is last')
         button = self.driver.find_element(By.ID, 'new-game')
-        self.assertNotEqual(button, self.driver.switch_to.active_element)
+        self.assertEqual(button, self.driver.switch_to.active_element, 'the focus at the end')
         for keys in (Keys.ENTER, ' ', '1' + Keys.ENTER):
             ActionChains(self.driver).send_keys(keys).perform()
-        self.enter()
-        time.sleep(0.5)
+        self.assertEqual(finished, self.log())
+        self.assertTrue(self.game_over())
+        # A line of the page's own right under the game's last, with the
+        # score's number, and the field named for the end.
+        score = golden_lines('won_level1')[-2].split()[-1]
+        end = self.run_js('''
+            const end = document.getElementById('end');
+            const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+            const box = end.getBoundingClientRect();
+            return [end.textContent, last.bottom <= box.top && box.top - last.bottom < 40,
+                    end.previousElementSibling.id]''')
+        self.assertEqual([f'Koniec gry, wynik: {score}. Nową grę zaczyna przycisk „Nowa gra”.', True, 'log'],
+                         end)
+        self.assertEqual(FIELD_NAME_OVER,
+                         self.run_js("return document.getElementById('reply').labels[0].textContent"))
+        time.sleep(1.2)
         self.assertEqual(finished, self.log())
         self.assertTrue(self.game_over())
 
         self.assertEqual('Nowa gra', button.text)
-        button.click()
+        # Pressed on purpose, a moment after the end.
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
         self.wait_until(lambda: not self.game_over(), '"Nowa gra" stays after a click')
         self.assertEqual(self.field(), self.driver.switch_to.active_element)
         # A fresh game: the first one's ended input is not carried over.
@@ -662,7 +751,8 @@ class GameOverTest(PageTestCase):
         self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
 
 
-# Counts what the page writes to its two stores for a reload, and freezes
+# Counts what the page writes to its two stores for a reload (the tab's
+# storage, not the browser's shelf of games beyond the tab), and freezes
 # either on the test's word, as a browser that throttles it or has not yet
 # taken its writes.
 STORE_SPY = '''
@@ -671,7 +761,7 @@ for (const name of ['setItem', 'removeItem', 'clear']) {
   const original = Storage.prototype[name];
   Storage.prototype[name] = function (...rest) {
     if (window.stores.frozen.storage) return;
-    if (name === 'setItem') window.stores.storageChars += String(rest[1]).length;
+    if (name === 'setItem' && this === sessionStorage) window.stores.storageChars += String(rest[1]).length;
     return original.apply(this, rest);
   };
 }
@@ -762,6 +852,107 @@ class KeepingTest(PageTestCase):
                 self.run_js('sessionStorage.clear(); history.replaceState(null, "");' + keep)
                 self.driver.refresh()
                 self.assertEqual(at_race_2, self.turn())
+
+
+class NavigationTest(PageTestCase):
+    """The page left during a long paste and come back to, by each way a
+    browser has, hosted with its worker and from disk: the game comes back
+    with every reply the page had taken, never fewer."""
+    COUNT = 100000
+
+    def test_no_reply_lost_whatever_the_navigation(self):
+        ways = [
+            ('Back', lambda url: (self.driver.get('about:blank'), self.driver.back())),
+            ('Forward', lambda url: (self.driver.back(), self.driver.forward())),
+            ('a reload', lambda url: self.driver.refresh()),
+            ('the address again', lambda url: self.driver.get(url)),
+        ]
+        disk = 'file://' + os.path.abspath(PAGE)
+        with static_host() as hosted:
+            self.driver.get(hosted)
+            self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                            'no service worker took the page')
+            for number, ((way, go), url) in enumerate(
+                    (way, url) for url in (hosted, disk) for way in ways):
+                # Left a moment into the paste: 0.1 s to 0.4 s, of some 1.5 s.
+                delay = 0.1 + 0.1 * (number % 4)
+                with self.subTest(way=way, hosted=url == hosted, after=delay):
+                    self.paste_refusals(self.COUNT, url)
+                    time.sleep(delay)
+                    self.assertTrue(self.run_js("return document.getElementById('log').dataset.game") == 'playing',
+                                    'the paste was read before the page was left: nothing was tried')
+                    go(url)
+                    self.turn(seconds=120)
+                    record = self.saved_record().decode('ascii').split('\n')
+                    self.assertEqual(self.COUNT + 1, record.count('4'), 'the replies the game read')
+
+
+class ShelfTest(PageTestCase):
+    """A game outlives its window: the page opened again in the browser, in
+    a new tab or as the installed application started again, offers the
+    newest unfinished game beside "Nowa gra"; tabs playing at once keep
+    their own games."""
+
+    def new_tab(self, url):
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(url)
+
+    def offered(self):
+        """The game "Wznów grę" brings back, or None where none is offered."""
+        if not self.driver.find_element(By.ID, 'resume').is_displayed():
+            return None
+        boxes = self.run_js('''
+            return ['new-game', 'resume'].map((id) => document.getElementById(id).getBoundingClientRect().top)''')
+        self.assertEqual(boxes[0], boxes[1], '"Wznów grę" not beside "Nowa gra"')
+        self.press('resume')
+        return self.turn()
+
+    def test_the_newest_unfinished_game_is_offered_and_tabs_keep_their_own(self):
+        at_race_2 = self.reference('won_level1').waits[2]
+        at_race_1 = self.reference('won_level2').waits[1]
+        with static_host() as url:
+            # Tab 1 plays won_level1 to race 2; tab 2, opened meanwhile,
+            # plays won_level2 to race 1 instead of taking it up.
+            self.open_page(url=url)
+            first = self.driver.current_window_handle
+            self.play_turns(Game.of('won_level1'), 2)
+            self.assertEqual(at_race_2, self.turn(self.reference('won_level1').waits[1]))
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertTrue(self.driver.find_element(By.ID, 'resume').is_displayed(), 'no game offered')
+            self.play_turns(Game.of('won_level2'), 1)
+            self.assertEqual(at_race_1, self.turn(self.reference('won_level2').waits[0]))
+            second = self.driver.current_window_handle
+            self.driver.switch_to.window(first)
+            self.driver.refresh()
+            self.assertEqual(at_race_2, self.turn(), 'tab 1\'s game after tab 2 played')
+            self.type_line(Typed('3', '\n'))
+            at_race_3 = self.turn(at_race_2)
+            # Both windows closed; the newest game comes back in a third.
+            self.driver.switch_to.window(second)
+            self.driver.close()
+            self.driver.switch_to.window(first)
+            self.new_tab(url)
+            self.driver.switch_to.window(first)
+            self.driver.close()
+            self.driver.switch_to.window(self.driver.window_handles[0])
+            self.first_prompt()
+            self.assertEqual(at_race_3, self.offered(), 'the newest game')
+            # Finished, it is offered no more: the other one is.
+            self.paste('\n'.join(Game.of('won_level1').typed[i].text for i in range(3, 7)) + '\n')
+            self.wait_until(self.game_over, 'the game did not end')
+            self.press('new-game')
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertEqual(at_race_1, self.offered(), 'the unfinished game left')
+            # Taken up, the game is this tab's alone: once it is finished,
+            # nothing is left to offer.
+            rest = [typed.text for typed in Game.of('won_level2').typed[1:] if typed.ending == '\n']
+            self.paste('\n'.join(rest) + '\n')
+            self.wait_until(self.game_over, 'the game did not end')
+            self.new_tab(url)
+            self.first_prompt()
+            self.assertIsNone(self.offered(), 'a finished game, or one taken up, offered again')
 
 
 class LongGameTest(PageTestCase):
@@ -966,6 +1157,58 @@ class HostedTest(PageTestCase):
             self.cdp('Network.emulateNetworkConditions', offline=False, latency=0,
                      downloadThroughput=-1, uploadThroughput=-1)
 
+    def test_a_new_version_is_said_and_loaded_at_the_players_word(self):
+        # Version 2 put on the host during a game: the player's return finds
+        # the page as it was, the game where it was, and a line saying a new
+        # version is ready; the page is not swapped until its control is
+        # pressed, and then the game comes back in version 2.
+        at_race_2 = self.reference('won_level1').waits[2]
+        folder = tempfile.mkdtemp(prefix='host-')
+        built = os.path.dirname(os.path.abspath(PAGE))
+        try:
+            for name in os.listdir(built):
+                if os.path.isfile(os.path.join(built, name)) and not name.endswith('.zip'):
+                    shutil.copy(os.path.join(built, name), folder)
+            page = os.path.join(folder, os.path.basename(PAGE))
+            version = "return document.documentElement.outerHTML.includes('<!-- version 2 -->')"
+            with chromium.static_host(page) as url:
+                self.driver.get('about:blank')
+                self.driver.get(url)
+                self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                                'no service worker took the page')
+                self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
+                self.driver.refresh()
+                game = Game.of('won_level1')
+                self.play_turns(game, 2)
+                self.assertEqual(at_race_2, self.turn(game.waits[-1]))
+                with open(page, encoding='utf-8') as text:
+                    html = text.read()
+                with open(page, 'w', encoding='utf-8') as text:
+                    text.write(html.replace('</body>', '<!-- version 2 -->\n</body>'))
+                worker = os.path.join(folder, 'service-worker.js')
+                with open(worker, encoding='utf-8') as text:
+                    script = text.read()
+                with open(worker, 'w', encoding='utf-8') as text:
+                    text.write(script + '// version 2\n')
+                # Later than the first version by more than the second that
+                # the host's dates tell apart.
+                for name in (page, worker):
+                    os.utime(name, (time.time() + 10, time.time() + 10))
+                self.driver.refresh()
+                self.assertEqual(at_race_2, self.turn(), 'the game where the player returns')
+                update = self.driver.find_element(By.ID, 'update')
+                self.wait_until(update.is_displayed, 'no word of the new version')
+                self.assertIn('nowa wersja', update.text)
+                time.sleep(1)
+                self.assertFalse(self.run_js(version), 'the page swapped under the game')
+                self.assertEqual(at_race_2, self.log())
+                self.driver.find_element(By.ID, 'update-load').click()
+                self.wait_until(lambda: self.run_js(version), 'the new version never came')
+                self.assertEqual(at_race_2, self.turn(), 'the game in the new version')
+                self.assertFalse(self.driver.find_element(By.ID, 'update').is_displayed())
+        finally:
+            shutil.rmtree(folder)
+
     def test_policy_allows_no_source_but_its_own_hashes_and_self(self):
         self.open_page()
         policy = self.run_js('''return document.querySelector(
@@ -1105,6 +1348,144 @@ class LayoutTest(PageTestCase):
             self.cdp('Emulation.clearDeviceMetricsOverride')
 
 
+class ScrollbackTest(PageTestCase):
+    """The log as a terminal's scrollback: a player who scrolls up during a
+    long paste stays there, and the log follows again once they are back at
+    the bottom, or press "Na koniec"."""
+
+    def distance_from_bottom(self):
+        return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
+
+    def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
+        cases = [
+            ('the wheel up, "Na koniec"', lambda: self.wheel(-600),
+             lambda: self.driver.find_element(By.ID, 'to-end').click()),
+            ('the wheel up and down', lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
+            ('a finger down the screen, "Na koniec"', self.swipe_down,
+             lambda: self.press('to-end')),
+        ]
+        for why, up, back in cases:
+            with self.subTest(why):
+                self.paste_refusals(100000)
+                time.sleep(0.2)
+                self.assertEqual('playing', self.run_js("return document.getElementById('log').dataset.game"),
+                                 'the paste was read already: nothing was tried')
+                up()
+                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the log did not scroll up, or pulled the player back at once')
+                time.sleep(0.5)
+                self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
+                self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
+                back()
+                self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
+                time.sleep(0.3)
+                self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
+                self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+
+    def wheel(self, delta):
+        self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
+
+    def swipe_down(self):
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': 300, 'y': 200}])
+        for step in range(1, 11):
+            self.cdp('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 300, 'y': 200 + 50 * step}])
+        # Held still before it is lifted, so that no fling scrolls on past
+        # the player's next press.
+        time.sleep(0.3)
+        self.cdp('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': 300, 'y': 700}])
+        time.sleep(0.1)
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+
+def man_table(heading):
+    """The rows of the man page's table under HEADING, each a list of its
+    fields, without the glosses for the English reader: the tables that
+    career/documents_test.cc checks against the game's."""
+    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
+        text = page.read()
+    table = text[text.index(f'.SS {heading}\n.TS\n'):]
+    rows = table[:table.index('\n.TE\n')].split('\n')[4:]
+    return [re.sub(r' \([^)]*\)', '', row).split(';') for row in rows]
+
+
+def man_prose():
+    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
+        return ' '.join(page.read().split())
+
+
+class RulesTest(PageTestCase):
+    """"Zasady": the rules on the page, a web player's only man page, made
+    from the tables the man page has and the game plays by."""
+    DEVICE = PHONE
+
+    def test_zasady_states_the_levels_upgrades_prizes_and_score(self):
+        self.open_page()
+        prompt = self.first_prompt()
+        self.press('rules-open')
+        self.wait_until(lambda: self.run_js("return document.getElementById('rules').open"), 'no rules shown')
+        tables = self.run_js('''
+            return Array.from(document.querySelectorAll('#rules table'), (table) =>
+                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.textContent)))''')
+        levels = [['inny' if number == 'other' else f'{number} {name}', funds.replace(' zl', ' zł')]
+                  for number, name, funds in man_table('Levels')]
+        upgrades = [[f'{number} {name}'] + ([price.replace(' zl', ' zł'), wins.replace('wins race', 'wyścig'),
+                                             second.replace('second in race', 'wyścigu')] if price else ['', '', ''])
+                    for number, name, price, wins, second in man_table('Upgrades')]
+        self.assertEqual([levels, upgrades], tables)
+        text = ' '.join(self.driver.find_element(By.ID, 'rules').text.split())
+        prose = man_prose()
+        prizes = re.search(r'First place pays (\d+) zl, second (\d+) zl and third (\d+) zl\.', prose).groups()
+        answers = re.search(r'answers (\d+) to take part or (\d+) to stay away', prose).groups()
+        score = re.search(r'The score is \(level \\- 1\) \\\(mu (\d+) \+ (\d+), plus (\d+) when', prose).groups()
+        for said in ('Pierwsze miejsce daje %s zł, drugie %s zł, trzecie %s zł.' % prizes,
+                     'odpowiedź %s to start w mistrzostwach, %s rezygnacja' % answers,
+                     'Wynik to (poziom − 1) × %s + %s, a za wygrane mistrzostwa %s więcej' % score):
+            self.assertIn(said, text)
+        self.assertEqual('rules-close', self.run_js('return document.activeElement.id'))
+        width = self.run_js("return document.getElementById('rules').getBoundingClientRect().right")
+        self.assertLessEqual(width, PHONE['width'], 'the rules reach past the screen')
+        self.press('rules-close')
+        self.wait_until(lambda: not self.run_js("return document.getElementById('rules').open"),
+                        'the rules stay')
+        self.assertEqual(prompt, self.log(), 'the game, after the rules')
+        self.type_line(Typed('1', '\n'))
+        self.assertEqual(prompt + ['1'], self.turn(prompt)[:len(prompt) + 1])
+
+
+class SmallScreenTest(PageTestCase):
+    """A small phone with its keyboard up, 320x315 CSS px: the question
+    asked, its menu's six rows, and the field in view at every prompt."""
+    DEVICE = {'width': 320, 'height': 315, 'deviceScaleFactor': 2, 'mobile': True}
+
+    def in_view(self):
+        return self.run_js('''
+            const rows = Array.from(document.querySelectorAll('#log > div')).slice(-6);
+            const field = document.getElementById('reply').getBoundingClientRect();
+            return rows.every((row) => row.getBoundingClientRect().top >= 0) && field.top >= 0 &&
+                field.bottom <= innerHeight''')
+
+    def test_the_question_and_the_field_in_view_at_every_prompt(self):
+        for name in ('won_level1', 'race3_funds_line_repeat', 'won_level4_championship_purchase'):
+            with self.subTest(name):
+                self.open_page()
+                game = Game.of(name)
+                self.play_turns(game, at_wait=lambda: self.wait_until(
+                    self.in_view, lambda: f'out of view at wait {len(game.waits) + 1}: {self.log()[-6:]}',
+                    seconds=2))
+                self.finish(game)
+
+    def test_the_controls_fit_one_row(self):
+        self.open_page()
+        self.first_prompt()
+        tops = lambda: self.run_js('''
+            return Array.from(document.querySelectorAll('#controls > button'))
+                .filter((b) => !b.hidden).map((b) => b.getBoundingClientRect().top)''')
+        self.assertEqual(1, len(set(tops())), 'rows of controls during the game')
+        self.paste(open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii').read())
+        self.wait_until(self.game_over, 'the game did not end')
+        self.assertEqual(1, len(set(tops())), 'rows of controls at the end')
+
+
 class LargeFontTest(PageTestCase):
     PREFS = {'webkit.webprefs.minimum_font_size': 24}
 
@@ -1151,7 +1532,7 @@ class AccessibilityTest(PageTestCase):
         self.assertEqual(len(wanted), position,
                          f'missing from the tree, in order: {wanted[position:position + 1]}')
         roles = {(value(n, 'role'), value(n, 'name')) for n in nodes}
-        self.assertIn(('textbox', FIELD_NAME), roles)
+        self.assertIn(('textbox', FIELD_NAME_OVER), roles)
         self.assertIn(('log', 'Przebieg gry'), roles)
         live = self.run_js("return document.getElementById('log').getAttribute('aria-live')")
         self.assertEqual('polite', live)
@@ -1250,6 +1631,14 @@ class AxeTest(PageTestCase):
         self.open_page()
         self.play('won_level1')
         self.assertEqual([], self.violations(), 'at the end')
+        # The page's own parts that show now and then: "Na koniec", a game
+        # to take up again beside "Nowa gra", the word of a new version, the
+        # rules.
+        self.run_js('''for (const id of ['to-end', 'resume', 'update']) document.getElementById(id).hidden = false;''')
+        self.assertEqual([], self.violations(), 'with "Na koniec", "Wznów grę" and a new version')
+        self.driver.find_element(By.ID, 'rules-open').click()
+        self.assertTrue(self.run_js("return document.getElementById('rules').open"))
+        self.assertEqual([], self.violations(), 'with the rules open')
 
 
 class PageTest(PageTestCase):
