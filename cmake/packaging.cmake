@@ -2,6 +2,7 @@
 # a .tar.gz on Linux, a .deb where the game goes to games/ as Debian's do,
 # and a .zip on Windows. Every package carries the licence.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.invalid>"
     CACHE STRING "The .deb's Maintainer: the project, not a person")
