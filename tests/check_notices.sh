@@ -2,7 +2,7 @@
 # What a shipped file holds of other projects, and the notices it carries:
 # tools/components on small cases of its own, and a build's notices
 # against its link.
-#   check_notices.sh CASE SOURCE_DIR [NOTICES MAP]
+#   check_notices.sh CASE SOURCE_DIR [NOTICES MAP | PAGE NOTICES]
 #   check_notices.sh --list     the cases, as its `case` statement has them
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +30,18 @@ case $case_name in
     while read -r file; do
       grep -qxF "$file" "$work/named" || fail "$notices does not name $file, which the link took"
     done <"$work/linked"
+    ;;
+
+  page)
+    # The page keeps, in a comment, each component that the web zip's
+    # notices name.
+    page=$3 notices=$4
+    sed -n '/^<!--$/,/^-->$/p' "$page" >"$work/comment"
+    grep '^Component: ' "$notices" >"$work/components"
+    [ -s "$work/components" ] || fail "$notices names no component"
+    while read -r line; do
+      grep -qxF "$line" "$work/comment" || fail "the page's comment does not say '$line'"
+    done <"$work/components"
     ;;
 
   unclaimed)
@@ -85,7 +97,8 @@ for relation in document['relationships']:
 PY
     printf '%s\n' "top-linux-x86_64.tar.gz musl MIT True" "top-web.zip musl MIT True" |
       diff - "$work/contains" || fail "the SBOM's CONTAINS are not each file's musl (above: < expected, > made)"
-    grep -q '"name": "BUILDINFO"' "$work/sbom.json" || fail "the SBOM leaves out BUILDINFO"
+    # BUILDINFO tells how the files were made, and holds nothing.
+    ! grep -q '"name": "BUILDINFO"' "$work/sbom.json" || fail "the SBOM names BUILDINFO"
     rm "$work/stage/top-linux-x86_64/NOTICES"
     tar -czf "$work/out/top-linux-x86_64.tar.gz" -C "$work/stage" top-linux-x86_64
     ! "$components" sbom 9.9 "$work/out"/* >/dev/null 2>"$work/err" ||

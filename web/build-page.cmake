@@ -76,15 +76,15 @@ csp_hash("${style}" style_hash)
 fill_template("${page}" page SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
               WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
-# The notices of what the page holds of emscripten, as a comment after its
-# doctype, where a comment is kept.
+# The notices of what the page holds of emscripten, as a comment at its end,
+# where a comment is kept and the charset stays in the first bytes.
 if(NOTICES)
   file(READ "${NOTICES}" notices)
   string(FIND "${notices}" "--" dashes)
   if(NOT dashes EQUAL -1)
     message(FATAL_ERROR "${NOTICES} holds --, which no comment may")
   endif()
-  string(REPLACE "<!DOCTYPE html>\n" "<!DOCTYPE html>\n<!--\n${notices}-->\n" page "${page}")
+  string(APPEND page "<!--\n${notices}-->\n")
 endif()
 file(WRITE "${OUTPUT}.part" "${page}")
 file(SIZE "${OUTPUT}.part" size)
