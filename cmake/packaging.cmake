@@ -58,9 +58,9 @@ if(WIN32)
   # And the notices of what the .exe holds of MinGW-w64 and GCC.
   set(RACING_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
   racing_notices(${RACING_NOTICES} CRLF)
-  add_custom_target(racing_notices ALL DEPENDS ${PROJECT_BINARY_DIR}/NOTICES.txt)
+  add_custom_target(racing_notices ALL DEPENDS ${RACING_NOTICES})
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
-                ${PROJECT_BINARY_DIR}/NOTICES.txt
+                ${RACING_NOTICES}
           DESTINATION .)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
@@ -118,8 +118,8 @@ else()
       COMMENT "Writing the .deb's copyright: the game's and what it holds"
       VERBATIM)
     add_custom_target(racing_notices ALL
-                      DEPENDS ${PROJECT_BINARY_DIR}/tarball/NOTICES ${racing_copyright})
-    install(FILES ${PROJECT_BINARY_DIR}/tarball/NOTICES
+                      DEPENDS ${RACING_NOTICES} ${racing_copyright})
+    install(FILES ${RACING_NOTICES}
             DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
   else()
     configure_file(${racing_copyright_project} ${racing_copyright} COPYONLY)
