@@ -6,13 +6,16 @@
 # and RACING_MAINTAINER.
 
 set(racing_copyright ${PROJECT_BINARY_DIR}/debian/copyright)
+# The project's own paragraphs; packaging.cmake adds the game's, with what
+# it holds of other projects, once it is linked.
+set(racing_copyright_project ${PROJECT_BINARY_DIR}/debian/copyright.project)
 set(racing_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
 
 # --- copyright: LICENSE's holder and its permission text, as one stanza.
 # One space before every line; a blank line is a lone dot.
 string(REGEX REPLACE "\n\n" "\n.\n" racing_terms "${racing_licence_terms}")
 string(REGEX REPLACE "\n" "\n " racing_terms " ${racing_terms}")
-file(CONFIGURE OUTPUT ${racing_copyright} @ONLY CONTENT
+file(CONFIGURE OUTPUT ${racing_copyright_project} @ONLY CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: @PROJECT_NAME@
 

@@ -1,7 +1,8 @@
 # Cross-builds for another Linux machine: RACING_MACHINE names a line of
 # linux-machines beside this file, which gives Debian's cross compiler (by its
-# GNU triple) and the qemu-user that runs what it builds. Sets
-# RACING_DEB_ARCH, Debian's name for the machine.
+# GNU triple), the C library of its static game and the qemu-user that runs
+# what it builds. Sets RACING_DEB_ARCH, Debian's name for the machine, and
+# RACING_MACHINE_LIBC, musl or glibc (cmake/musl.cmake reads it).
 set(CMAKE_SYSTEM_NAME Linux)
 # try_compile's projects read this file too, with the machine passed on.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RACING_MACHINE)
@@ -16,7 +17,8 @@ foreach(line IN LISTS racing_machine_lines)
   if(name STREQUAL "${RACING_MACHINE}")
     list(GET fields 1 RACING_DEB_ARCH)
     list(GET fields 2 racing_triple)
-    list(SUBLIST fields 3 -1 racing_qemu)
+    list(GET fields 3 RACING_MACHINE_LIBC)
+    list(SUBLIST fields 4 -1 racing_qemu)
   endif()
 endforeach()
 if(NOT racing_triple)

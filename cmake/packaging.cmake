@@ -2,6 +2,7 @@
 # a .tar.gz on Linux, a .deb (tools/ship's) where the game goes to games/
 # as Debian's do, and a .zip on Windows. Every package carries the licence.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.invalid>"
     CACHE STRING "The .deb's Maintainer: the project, not a person")
@@ -62,7 +63,12 @@ if(WIN32)
                  ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE
                  ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # And the notices of what the .exe holds of MinGW-w64 and GCC.
+  set(RACING_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
+  racing_notices(${RACING_NOTICES} CRLF)
+  add_custom_target(racing_notices ALL DEPENDS ${RACING_NOTICES})
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+                ${RACING_NOTICES}
           DESTINATION .)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
@@ -102,6 +108,30 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/tarball/README ${PROJECT_BINARY_DIR}/tarball/NEWS
                 ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+  # The notices of what the game holds of the C library and the compiler's
+  # runtime, where a python3 writes them: the tarball's NOTICES, and the
+  # .deb's copyright with a paragraph for the game.
+  if(RACING_PYTHON3)
+    set(RACING_NOTICES ${PROJECT_BINARY_DIR}/tarball/NOTICES)
+    racing_notices(${RACING_NOTICES})
+    string(REGEX REPLACE "^/+" "" racing_packaged_game
+           "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/racing-manager")
+    add_custom_command(
+      OUTPUT ${racing_copyright}
+      COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/components dep5
+              ${racing_copyright_project} ${racing_copyright}
+              ${racing_packaged_game} ${RACING_LINK_MAP}
+      DEPENDS racing-manager ${racing_copyright_project}
+              ${PROJECT_SOURCE_DIR}/tools/components ${PROJECT_SOURCE_DIR}/cmake/components
+      COMMENT "Writing the .deb's copyright: the game's and what it holds"
+      VERBATIM)
+    add_custom_target(racing_notices ALL
+                      DEPENDS ${RACING_NOTICES} ${racing_copyright})
+    install(FILES ${RACING_NOTICES}
+            DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+  else()
+    configure_file(${racing_copyright_project} ${racing_copyright} COPYONLY)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME racing-manager)

@@ -7,6 +7,13 @@ option(RACING_WEB_FLOOR "Also make the benchmarks' floor page" OFF)
 # The most the one page may weigh, checked as it is made.
 set(RACING_WEB_PAGE_BYTES 65536 CACHE INTERNAL "The most bytes the page may be")
 set(racing_web_manifest manifest.webmanifest)
+include(${PROJECT_SOURCE_DIR}/cmake/notices.cmake)
+# What emcc writes into the page of emscripten's own: its libraries, by the
+# link map, and its runtime's JavaScript. The short form goes into the page,
+# the whole beside it in the zip.
+set(racing_web_notices ${PROJECT_BINARY_DIR}/web-notices)
+racing_notices(${racing_web_notices}/NOTICES /usr/share/emscripten/src/preamble.js)
+racing_notices(${racing_web_notices}/page-notices SHORT /usr/share/emscripten/src/preamble.js)
 set(racing_web_worker service-worker.js)
 
 # The hosted form, beside the page: the manifest as it is, each icon it
@@ -73,8 +80,12 @@ function(racing_web_page target name)
   target_link_options(${target} PRIVATE ${racing_web_link_options})
   # Debian's emscripten runs node on the JavaScript it writes, with the
   # packages Debian keeps for node.
+  set(launcher "")
+  if(target STREQUAL "racing-manager")
+    set(launcher ${RACING_LINK_LAUNCHER})
+  endif()
   set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER
-               ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+               ${launcher} ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
   set(page ${PROJECT_BINARY_DIR}/${name}.html)
   add_custom_command(
     OUTPUT ${page}
@@ -84,8 +95,10 @@ function(racing_web_page target name)
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
+            -DNOTICES=$<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
+            $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
             ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
     COMMENT "Making ${name}.html"
@@ -135,11 +148,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${racing_web_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_web_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${hosted_paths} ${PROJECT_SOURCE_DIR}/LICENSE
-          ${racing_web_zip_dir}
+          ${racing_web_notices}/NOTICES ${racing_web_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/web-zip
           ${CMAKE_COMMAND} -E tar cf ${racing_web_zip} --format=zip
           ${PROJECT_NAME}-${PROJECT_VERSION}-web
-  DEPENDS ${hosted_paths} ${PROJECT_SOURCE_DIR}/LICENSE
+  DEPENDS ${hosted_paths} ${PROJECT_SOURCE_DIR}/LICENSE ${racing_web_notices}/NOTICES
   COMMENT "Making ${PROJECT_NAME}-${PROJECT_VERSION}-web.zip"
   VERBATIM)
 add_custom_target(web-zip ALL DEPENDS ${racing_web_zip})

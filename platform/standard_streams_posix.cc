@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "platform/colour_rule.h"
 #include "platform/standard_streams.h"
@@ -97,8 +98,12 @@ bool would_block(int error) {
 long nanoseconds_since(const timespec& start) {
   timespec now{};
   static_cast<void>(clock_gettime(CLOCK_MONOTONIC, &now));
-  return (now.tv_sec - start.tv_sec) * 1'000'000'000L +
-         (now.tv_nsec - start.tv_nsec);
+  // Counted in 64 bits: a 32-bit long holds two seconds of them, and musl's
+  // time_t is 64 bits there. The waits are shorter; a longer one is the most.
+  const long long elapsed = (now.tv_sec - start.tv_sec) * 1'000'000'000LL +
+                            (now.tv_nsec - start.tv_nsec);
+  return static_cast<long>(
+      std::min<long long>(elapsed, std::numeric_limits<long>::max()));
 }
 
 void sleep_milliseconds(long milliseconds) {

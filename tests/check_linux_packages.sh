@@ -6,8 +6,9 @@
 #     Configures the static release preset into BUILD_DIR, builds it and
 #     makes its tarball in BUILD_DIR/packages.
 #   check_linux_packages.sh tarball TARBALL SOURCE_DIR TRANSCRIPTS_DIR [LAUNCHER]
-#     Checks a tarball: the game, its page, README, NEWS and LICENSE; its
-#     game runs through LAUNCHER (an emulator) where one is given.
+#     Checks a tarball: the game, its page, README, NEWS, LICENSE and
+#     NOTICES; its game runs through LAUNCHER (an emulator) where one is
+#     given.
 #   check_linux_packages.sh make-deb BUILD_DIR SOURCE_DIR
 #     Configures the deb preset into BUILD_DIR, builds it and makes the
 #     .deb in BUILD_DIR/packages, as `cmake --workflow --preset deb` does.
@@ -133,11 +134,13 @@ case $mode in
     expect_files "$work/root" "the tarball" <<LIST
 $top/LICENSE
 $top/NEWS
+$top/NOTICES
 $top/README
 $top/bin/racing-manager
 $top/share/man/man6/racing-manager.6.gz
 LIST
     expect_licence "$work/root/$top/LICENSE" "$source/LICENSE"
+    grep -q '^Component: ' "$work/root/$top/NOTICES" || fail "NOTICES names no component"
     cmp -s "$source/NEWS.md" "$work/root/$top/NEWS" || fail "NEWS is not NEWS.md"
     # The README names the version the game reports, and how to run the
     # game and read its page where they are in the tarball.
@@ -240,10 +243,14 @@ usr/share/man/man6/racing-manager.6.gz"
     grep -qx 'Files: \*' "$copyright" || fail "copyright has no Files: * stanza"
     grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$copyright" ||
       fail "copyright does not name LICENSE's holder"
-    sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' >"$work/terms"
+    sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '/^$/d' | tail -n +2 |
+      sed 's/^ \.$//; s/^ //' >"$work/terms"
     sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/terms.expected"
     diff "$work/terms.expected" "$work/terms" >/dev/null ||
       { diff "$work/terms.expected" "$work/terms" | head; fail "copyright's licence text is not LICENSE's (above)"; }
+    # And a paragraph for the game, naming what it holds of the C library.
+    grep -qx 'Files: usr/games/racing-manager' "$copyright" || fail "copyright has no paragraph for the game"
+    grep -q "^ glibc from Debian's libc6-dev" "$copyright" || fail "copyright names no C library in the game"
 
     expect_desktop_files "$work/root" "$version"
     expect_manual_named "$work/root/usr"

@@ -369,10 +369,10 @@ ROWS
     # printed (status 0) or a part of the error (status 2).
     mkdir -p "$work/tree/tools" "$work/tree/cmake"
     cat >"$work/tree/cmake/linux-machines" <<'MACHINES'
-# name  Debian  triple  qemu
-one     one     one-linux-gnu  qemu-one-static
+# name  Debian  triple  C library  qemu
+one     one     one-linux-gnu  musl   qemu-one-static
 # Between.
-two     two     two-linux-gnu  qemu-two-static -cpu x
+two     two     two-linux-gnu  glibc  qemu-two-static -cpu x
 MACHINES
     cat >"$work/tree/tools/packages" <<'PACKAGES'
 # cmake  play
@@ -381,6 +381,7 @@ cmake             play test dist
 g++               play dist
 libgtest-dev      test
 g++-TRIPLE        dist cross
+musl-dev:ARCH     cross
 qemu-user-static  cross
 PACKAGES
     cp "$work/tree/tools/packages" "$work/packages"
@@ -404,7 +405,7 @@ true|play|0|cmake g++
 true|test play|0|cmake g++ libgtest-dev
 true|dist|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu
 true|qemu-user-static|0|qemu-user-static
-true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu qemu-user-static
+true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu musl-dev:one qemu-user-static
 true|play nothing|2|"nothing" is neither a purpose nor a package
 echo 'g++ test' >>tools/packages|play|2|g++ is listed twice
 echo strace >>tools/packages|play|2|strace has no purpose
@@ -438,6 +439,16 @@ STATUS
     printf '%s\n' "update -qq" "install -y -qq --no-install-recommends ninja-build g++" >"$work/expected"
     diff "$work/expected" "$work/apt" ||
       fail "apt-get was not asked for play's missing packages alone (above: < expected, > asked)"
+    # Another architecture's musl-dev: dpkg is told of the architecture first,
+    # once.
+    rm "$work/apt"
+    "$source/tools/need-packages" linux 2>"$work/err" || fail "need-packages linux: $(cat "$work/err")"
+    "$source/tools/need-packages" --list linux | sed -n 's/^musl-dev://p' | sort -u >"$work/expected"
+    [ -s "$work/expected" ] || fail "linux needs no other architecture's musl-dev"
+    diff "$work/expected" <(dpkg --print-foreign-architectures | sort) ||
+      fail "dpkg was not told of each architecture of linux's musl-dev (above: < expected, > told)"
+    grep -q "install .* musl-dev:$(head -1 "$work/expected")" "$work/apt" ||
+      fail "apt-get was not asked for musl-dev:$(head -1 "$work/expected"): $(cat "$work/apt")"
     ;;
 
   package-purposes)

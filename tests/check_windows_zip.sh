@@ -18,13 +18,19 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 top=$(ls -d "$work"/unpacked/*/)
 
-for file in racing-manager.exe README.txt LICENSE.txt; do
+for file in racing-manager.exe README.txt LICENSE.txt NOTICES.txt; do
   [ -f "$top/$file" ] || fail "the .zip has no $file at its top"
 done
 # Notepad and friends want CR LF on every line.
-if grep -q -v $'\r$' "$top/README.txt"; then
-  fail "README.txt has lines that do not end in CR LF"
-fi
+for file in README.txt NOTICES.txt; do
+  if grep -q -v $'\r$' "$top/$file"; then
+    fail "$file has lines that do not end in CR LF"
+  fi
+done
+# The notices name what the .exe holds of MinGW-w64.
+for component in "MinGW-w64 runtime" winpthreads libgcc; do
+  grep -qx "Component: $component"$'\r' "$top/NOTICES.txt" || fail "NOTICES.txt names no $component"
+done
 game=$top/racing-manager.exe
 # The README names the version that the game itself reports.
 run_game -- --version </dev/null >"$work/version"

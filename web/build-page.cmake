@@ -4,6 +4,7 @@
 # that a host serves, and the most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
 #         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
+#         [-DNOTICES=...]
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
@@ -81,6 +82,16 @@ csp_hash("${style}" style_hash)
 fill_template("${page}" page RULES rules SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
               WORKER WORKER ICON ICON STYLE style SCRIPT script)
 
+# The notices of what the page holds of emscripten, as a comment at its end,
+# where a comment is kept and the charset stays in the first bytes.
+if(NOTICES)
+  file(READ "${NOTICES}" notices)
+  string(FIND "${notices}" "--" dashes)
+  if(NOT dashes EQUAL -1)
+    message(FATAL_ERROR "${NOTICES} holds --, which no comment may")
+  endif()
+  string(APPEND page "<!--\n${notices}-->\n")
+endif()
 file(WRITE "${OUTPUT}.part" "${page}")
 file(SIZE "${OUTPUT}.part" size)
 if(size GREATER MAX_BYTES)
