@@ -483,7 +483,7 @@ STATUS
         "$source/cmake/linux-machines"
       printf '%s\n' "racing-manager_${version}_amd64.deb" "racing-manager_${version}_arm64.deb" \
         "racing-manager-$version-win64.zip" "racing-manager-$version-web.zip" \
-        "racing-manager-$version.tar.gz"
+        "racing-manager-$version.tar.gz" "racing-manager-$version.spdx.json"
     } | sort >"$work/made"
     sed -n '/^## Download$/,/^## /p' "$source/README.md" |
       sed -n 's/^|[^|]*| `\([^`]*\)` |.*/\1/p' | sort >"$work/table"
