@@ -27,8 +27,10 @@ for file in README.txt NOTICES.txt; do
     fail "$file has lines that do not end in CR LF"
   fi
 done
-# The notices name what the .exe holds of MinGW-w64.
-for component in "MinGW-w64 runtime" winpthreads libgcc; do
+# The notices name what every .exe holds of MinGW-w64 and GCC; winpthreads
+# only where the link takes some of it, which notices.covered checks
+# against the link map.
+for component in "MinGW-w64 runtime" libgcc; do
   grep -qx "Component: $component"$'\r' "$top/NOTICES.txt" || fail "NOTICES.txt names no $component"
 done
 game=$top/racing-manager.exe
