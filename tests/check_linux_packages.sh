@@ -177,9 +177,6 @@ LIST
     # Linked dynamically against glibc alone.
     [[ $(field Depends) =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] ||
       fail "Depends '$(field Depends)' is not libc6 alone"
-    # The README's Download table says which libc6 it is.
-    grep -qF "_$(field Architecture).deb\` | \`$(field Depends)\`" "$source/README.md" ||
-      fail "the README's Download table does not say the $(field Architecture) .deb needs $(field Depends)"
     # A summary line, then a few lines Debian shows as they are.
     dpkg-deb -f "$deb" Description | tail -n +2 >"$work/description"
     [ "$(wc -l <"$work/description")" -ge 3 ] || fail "the extended description is not a few lines"

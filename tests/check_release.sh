@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The release's own tools, each on a small case of its own, and the README
-# against the facts it states about the release.
+# The release's own tools, each on a small case of its own.
 #   check_release.sh CASE SOURCE_DIR
 #   check_release.sh --list     the cases, as its `case` statement has them
 set -euo pipefail
@@ -36,12 +35,6 @@ checkout() {  # DIR [TOOL...]
   git -C "$1" add -A
   GIT_AUTHOR_DATE=@1798070400 GIT_COMMITTER_DATE=@1798070400 git -C "$1" -c user.name=test \
     -c user.email=test@invalid -c commit.gpgsign=false commit -qm one
-}
-
-# The README's Packaging section, where the dist command and its packages
-# stand.
-packaging_section() {
-  sed -n '/^## Packaging$/,/^## /p' "$source/README.md"
 }
 
 case $case_name in
@@ -460,35 +453,6 @@ STATUS
     [ -s "$work/explained" ] || fail "tools/packages explains no purpose"
     diff "$work/explained" "$work/given" ||
       fail "the purposes explained are not those given (above: < explained, > given)"
-    ;;
-
-  readme-packages)
-    # Each tools/need-packages the README shows names purposes or packages
-    # of tools/packages.
-    grep -o 'tools/need-packages [a-z0-9+. -]*[a-z0-9+]' "$source/README.md" >"$work/commands" ||
-      fail "the README shows no tools/need-packages"
-    while read -r _ words; do
-      # shellcheck disable=SC2086 # the words, split
-      "$source/tools/need-packages" --list $words >/dev/null 2>"$work/err" ||
-        fail "the README's 'tools/need-packages $words': $(cat "$work/err")"
-    done <"$work/commands"
-    ;;
-
-  readme-download)
-    # The Download table names every file dist makes, one row each.
-    version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
-    {
-      echo "racing-manager-$version-linux-x86_64.tar.gz"
-      sed -n 's/^\([a-z0-9][a-z0-9_]*\) .*/racing-manager-'"$version"'-linux-\1.tar.gz/p' \
-        "$source/cmake/linux-machines"
-      printf '%s\n' "racing-manager_${version}_amd64.deb" "racing-manager_${version}_arm64.deb" \
-        "racing-manager-$version-win64.zip" "racing-manager-$version-web.zip" \
-        "racing-manager-$version.tar.gz" "racing-manager-$version.spdx.json"
-    } | sort >"$work/made"
-    sed -n '/^## Download$/,/^## /p' "$source/README.md" |
-      sed -n 's/^|[^|]*| `\([^`]*\)` |.*/\1/p' | sort >"$work/table"
-    diff "$work/made" "$work/table" ||
-      fail "the Download table is not the files dist makes (above: < made, > table)"
     ;;
 
   *)

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# What the documents quote that the project knows, against the file that
+# holds it: the version (project()'s, stated nowhere else), the Download
+# table (the files dist makes, and what the .debs depend on), each
+# tools/need-packages shown, the limits quoted, and the game's lines. No
+# test reads a document's sentence otherwise.
+#   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR DEB_DIR
+#   check_documents.sh --list     the cases, as its `case` statement has them
+# DEB_DIR is a build of the deb preset's package (its packages/*.deb), which
+# the download-deb case reads.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+start_game_check "case_name source deb_dir" "$@"
+
+# Every document a reader reads, the tarball's and the zip's READMEs and the
+# man page included; NEWS.md's headings name versions by right.
+# Paths given relative to the caller's directory hold from the source's.
+deb_dir=$(realpath -m "$deb_dir")
+[ -z "$texts" ] || texts=$(realpath "$texts")
+cd "$source"
+documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6 bench/README.md)
+version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "CMakeLists.txt's project() gives no version"
+
+# The rows of the README's Download table: "FILE|NEEDS", VERSION as it is.
+download_rows() {
+  sed -n '/^## Download$/,/^## /p' README.md | sed -n 's/^|[^|]*| `\([^`]*\)` | \(.*\) |$/\1|\2/p'
+}
+
+# A number the documents quote with its words around it: each quote's
+# number, a line each, in FILE; a failure where none is quoted.
+#   quoted REGEX WHAT FILE     REGEX holds the number as its one group
+quoted() {
+  sed -nE "s/.*$1.*/\\1/p" "${documents[@]}" | tr -d , >"$3"
+  [ -s "$3" ] || fail "no document quotes $2 (/$1/)"
+}
+
+case $case_name in
+  version)
+    # One home for the version: a document that types it is wrong at the
+    # next release.
+    if grep -nF "$version" "${documents[@]}" >"$work/typed"; then
+      fail "the documents type project()'s version $version; write VERSION: $(cat "$work/typed")"
+    fi
+    ;;
+
+  download)
+    # The Download table names every file dist makes, one row each: the
+    # x86-64 tarball, one for each machine of cmake/linux-machines, the
+    # .debs, the zips, the source and the SBOM.
+    {
+      echo "racing-manager-VERSION-linux-x86_64.tar.gz"
+      sed -n 's/^\([a-z0-9][a-z0-9_]*\) .*/racing-manager-VERSION-linux-\1.tar.gz/p' \
+        cmake/linux-machines
+      printf '%s\n' "racing-manager_VERSION_amd64.deb" "racing-manager_VERSION_arm64.deb" \
+        "racing-manager-VERSION-win64.zip" "racing-manager-VERSION-web.zip" \
+        "racing-manager-VERSION.tar.gz" "racing-manager-VERSION.spdx.json"
+    } | sort >"$work/made"
+    download_rows | cut -d'|' -f1 | sort >"$work/table"
+    diff "$work/made" "$work/table" ||
+      fail "the Download table is not the files dist makes (above: < made, > table)"
+    ;;
+
+  download-deb)
+    # Each .deb's row says the libc6 its package depends on; the arm64 one is
+    # the same build's, cross-compiled.
+    deb=$(echo "$deb_dir"/packages/*.deb)
+    [ -f "$deb" ] || fail "no .deb in $deb_dir/packages"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    download_rows | sed -n 's/^racing-manager_VERSION_[a-z0-9]*\.deb|//p' >"$work/needs"
+    [ -s "$work/needs" ] || fail "the Download table has no .deb"
+    while read -r needs; do
+      [[ $needs == "\`$depends\`"* ]] ||
+        fail "a .deb's row of the Download table needs '$needs', but the package depends on '$depends'"
+    done <"$work/needs"
+    ;;
+
+  need-packages)
+    # Each tools/need-packages a document shows names purposes or packages
+    # of tools/packages.
+    grep -ho 'tools/need-packages [a-z0-9+. -]*[a-z0-9+]' "${documents[@]}" >"$work/commands" ||
+      fail "no document shows a tools/need-packages"
+    while read -r _ words; do
+      words=${words#--list }
+      # shellcheck disable=SC2086 # the words, split
+      tools/need-packages --list $words >/dev/null 2>"$work/err" ||
+        fail "a document's 'tools/need-packages $words': $(cat "$work/err")"
+    done <"$work/commands"
+    ;;
+
+  limits)
+    # The page's size as the build checks it, the static game's as its suite
+    # does, and the lines the page's log keeps as its glue has them.
+    page_bytes=$(sed -n 's/^set(RACING_WEB_PAGE_BYTES \([0-9]*\) .*/\1/p' cmake/web.cmake)
+    game_bytes=$(sed -n 's/.*"$size" -le \([0-9]*\) .*/\1/p' tests/check_static_game.sh)
+    log_lines=$(sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p' web/page.js)
+    [ -n "$page_bytes" ] && [ -n "$game_bytes" ] && [ -n "$log_lines" ] ||
+      fail "a limit's home gives none: page '$page_bytes', game '$game_bytes', log '$log_lines'"
+    quoted 'of at most ([0-9]+) KB, which the build checks' "the page's limit" "$work/page"
+    quoted 'at most ([0-9]+) KB stripped, which its suite' "the static game's limit" "$work/game"
+    quoted 'newest ([0-9,]+) lines' "the lines the log keeps" "$work/log"
+    while read -r said; do
+      [ "$((said * 1024))" = "$page_bytes" ] ||
+        fail "a document gives the page as at most $said KB; the build checks $page_bytes bytes"
+    done <"$work/page"
+    while read -r said; do
+      [ "$((said * 1024))" = "$game_bytes" ] ||
+        fail "a document gives a static game as at most $said KB; its suite checks $game_bytes bytes"
+    done <"$work/game"
+    while read -r said; do
+      [ "$said" = "$log_lines" ] ||
+        fail "a document says the log keeps the newest $said lines; web/page.js keeps $log_lines"
+    done <"$work/log"
+    ;;
+
+  game-lines)
+    # The README's console shows the head and the tail of a game: they must
+    # be the golden transcript's of that input, byte for byte.
+    awk -v dir="$work" '
+      /^```console$/ { inside = 1; next }
+      /^```$/ { inside = 0; next }
+      inside && /^\$ / { n++; print substr($0, 3) >(dir "/command" n); next }
+      inside { print >(dir "/shown" n) }
+    ' README.md
+    [ -e "$work/command1" ] || fail "the README shows no game in a console"
+    for command in "$work"/command*; do
+      n=${command##*command}
+      re="^printf '([0-9 ]*)\\\\n' \\| build/release/app/racing-manager \\| (head|tail) -n ([0-9]+)$"
+      [[ $(cat "$command") =~ $re ]] || fail "the README's command '$(cat "$command")' is not a game's head or tail"
+      replies=${BASH_REMATCH[1]} end=${BASH_REMATCH[2]} count=${BASH_REMATCH[3]}
+      # Replies on one line play as on lines of their own (transcripts/twins).
+      golden=
+      for input in tests/transcripts/*.in; do
+        [ "$(tr -s ' \n' '  ' <"$input" | sed 's/ $//')" != "$replies" ] || golden=${input%.in}.out
+      done
+      [ -n "$golden" ] && [ -f "$golden" ] || fail "no golden transcript plays '$replies'"
+      "$end" -n "$count" "$golden" >"$work/golden"
+      expect_same "$work/golden" "$work/shown$n" "the README's '$end -n $count' of '$replies' against $golden"
+    done
+    # The Windows README's quoted lines are lines of the game's: a golden's,
+    # or a text of racing-texts (the wait for Enter, a write error's start).
+    cat tests/transcripts/*.out >"$work/lines"
+    game_text press-enter >>"$work/lines"
+    echo >>"$work/lines"
+    game_text write-error reason >>"$work/lines"
+    grep -o '"[^"|]*"' doc/README-windows.txt | tr -d '"' >"$work/quotes"
+    [ -s "$work/quotes" ] || fail "doc/README-windows.txt quotes no line of the game's"
+    while IFS= read -r quote; do
+      grep -qF -- "$quote" "$work/lines" || fail "doc/README-windows.txt quotes \"$quote\", which the game never writes"
+    done <"$work/quotes"
+    ;;
+
+  *)
+    echo "check_documents.sh: no case $case_name" >&2
+    exit 2
+    ;;
+esac
+exit 0
