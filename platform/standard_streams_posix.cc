@@ -69,8 +69,8 @@ constexpr long kSettleNanoseconds = 50'000'000;
 // What a signal handler reaches. Everything in this section runs inside
 // one, so it calls only what POSIX lists as async-signal-safe (poll, read,
 // write, clock_gettime, nanosleep, sigaction, sigprocmask, sigpending,
-// raise, tcgetpgrp, getpgrp) and touches only the state below, which is
-// set before any handler is installed.
+// raise, kill, getpid, tcgetpgrp, getpgrp) and touches only the state below,
+// which is set before any handler is installed.
 
 // `colours_wanted_now`: from the game's colours being set to the end of the
 // game. `colours_on_terminal`: the colour sequence was the last one written,
@@ -280,7 +280,9 @@ extern "C" void stop_uncoloured(int signal) {
   const int saved_errno = errno;
   give_colours_back(kEndingSignals);
   set_action(signal, SIG_DFL);
-  static_cast<void>(raise(signal));
+  // Not raise(), which C libraries wrap in holding every signal back: a
+  // continue held there would be discarded by the stop it makes.
+  static_cast<void>(kill(getpid(), signal));
   if (continued != 0 || any_pending(kEndingSignals)) {
     // A pending signal whose action is to be ignored is discarded.
     set_action(signal, SIG_IGN);
