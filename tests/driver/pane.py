@@ -15,28 +15,53 @@ waits for the watched process by the one rule that waiting.py states.
       job:NAME      watch the newest process NAME in the pane's session that
                     was not there at the last type: or key:
       pid:PID       watch process PID
-      signal:NAME   send it the signal NAME
+      signal:NAME   send it the signal NAME, if it is still there
+      cue:FIFO      write a line to FIFO, for a job that waits to read it
       race:MICROSECONDS[:NAME]  send it SIGTSTP, then that much later
                     SIGCONT, or the signal NAME
       until:OUTCOME,...  until it reaches one of them: waiting
                     foreground|background (WAITING, and whether it has the
                     terminal), stopped (and still so a moment later), gone;
                     the job's shell, its parent, must be still too, asleep
-                    or stopped, and stay so meanwhile
+                    or stopped, and stay so meanwhile; handling: asleep at
+                    every look for HANDLING_SECONDS and woken again and
+                    again meanwhile, as a handler that waits for the paused
+                    terminal in steps is (a wait for a reply is never woken);
+                    writing: asleep in a write that the terminal holds back
+                    (its wchan)
+    and steps of the pane itself, each until it holds:
+      last-line:REGEX  the pane's last line that is not blank matches REGEX
+      shows:TEXT    a line of the pane, its history too, is TEXT
+      written:FILE  FILE is not empty
+      paused        the pane's terminal takes no output: Ctrl-S has stopped
+                    it (it polls without room)
+    Every step that waits looks again every LOOK_SECONDS until the within:
+    bound; what the game does it reads by WAITING alone.
 """
 
 import os
+import re
+import select
 import signal
 import subprocess
 import sys
 import time
 
 from .common import PATIENCE_SECONDS, spin
-from .waiting import SETTLE_SECONDS, Watch, session_processes, stat_fields
+from .waiting import SETTLE_SECONDS, Watch, session_processes, stat_fields, threads
 
 # The pane's size.
 PANE_ROWS = 50
 PANE_COLUMNS = 200
+# How often a step that waits looks again.
+LOOK_SECONDS = 0.005
+# How long a handler's wait in steps must be seen: several of the game's
+# 2 ms steps, well inside its bound of 200 ms.
+HANDLING_SECONDS = 0.01
+HANDLING_WAKES = 3
+# Where a process sleeps whose write the terminal holds back, by the
+# kernel's names: in the write itself, or for the terminal's write lock.
+WRITE_WAITS = ("tty_write", "wait_woken")
 
 
 def pane_start(socket_path, log, command):
@@ -58,6 +83,8 @@ class Pane:
         self.pid = None
         self.watch = None
         self.terminal = None
+        self.pane_terminal = None
+        self.asleep_since = None
 
     def session_processes(self):
         if self.session is None:
@@ -118,25 +145,100 @@ class Pane:
             return None
         return fields[0], "foreground" if fields[2] == fields[5] else "background"
 
-    def outcome(self):
+    def outcome(self, wanted):
         state = self.state()
         if state is None:
             return "gone"
         if state[0] == "T":
+            self.asleep_since = None
             return "stopped" if self.watch.stopped(time.sleep) else None
-        if self.watch.waiting(time.sleep):
+        if "handling" in wanted and self.handling(state[0]):
+            return "handling"
+        if "writing" in wanted and state[0] == "S" and \
+                any(name in self.wchan() for name in WRITE_WAITS):
+            return "writing"
+        if "waiting" in wanted and self.watch.waiting(time.sleep):
             state = self.state()  # whether it has the terminal, read again now
             return "gone" if state is None else "waiting " + state[1]
         return None
 
+    def handling(self, state):
+        """Asleep at every look since the first, HANDLING_SECONDS ago or
+        more, and woken HANDLING_WAKES times or more meanwhile."""
+        found = threads([self.pid])
+        wakes = sum(count for _, count in found.values())
+        if state != "S" or any(letter != "S" for letter, _ in found.values()):
+            self.asleep_since = None
+            return False
+        if self.asleep_since is None:
+            self.asleep_since = time.monotonic(), wakes
+            return False
+        since, first = self.asleep_since
+        return time.monotonic() - since >= HANDLING_SECONDS and wakes - first >= HANDLING_WAKES
+
+    def wchan(self):
+        try:
+            with open("/proc/%d/wchan" % self.pid) as wchan:
+                return wchan.read().strip()
+        except OSError:
+            return ""
+
     def until(self, wanted):
+        self.asleep_since = None
+        return self.holds(lambda: self.reached(wanted))
+
+    def reached(self, wanted):
+        reached = self.outcome(wanted)
+        return reached if reached and reached.split()[0] in wanted else None
+
+    def holds(self, condition):
+        """CONDITION's first true answer, looking again until the within:
+        bound; None after it."""
         while True:
-            reached = self.outcome()
-            if reached and reached.split()[0] in wanted:
-                return reached
+            answer = condition()
+            if answer:
+                return answer
             if time.monotonic() > self.deadline:
                 return None
-            time.sleep(0.005)
+            time.sleep(LOOK_SECONDS)
+
+    def lines(self):
+        """The pane's lines, its history too, with no trailing spaces."""
+        shown = subprocess.run(self.tmux + ["capture-pane", "-p", "-S", "-"], check=True,
+                               capture_output=True).stdout
+        return [line.rstrip() for line in shown.decode("utf-8", "replace").split("\n")]
+
+    def last_line(self, pattern):
+        shown = [line for line in self.lines() if line.strip()]
+        return bool(shown) and re.search(pattern, shown[-1]) is not None
+
+    def paused(self):
+        """Whether the pane's terminal takes no output: a stopped pty has
+        no room, and so polls without POLLOUT."""
+        if self.pane_terminal is None:
+            name = subprocess.run(self.tmux + ["display-message", "-p", "#{pane_tty}"],
+                                  check=True, capture_output=True, text=True).stdout.strip()
+            self.pane_terminal = os.open(name, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        poll = select.poll()
+        poll.register(self.pane_terminal, select.POLLOUT)
+        return not poll.poll(0)
+
+
+def written(path):
+    try:
+        return os.path.getsize(path) > 0
+    except OSError:
+        return False
+
+
+# The pane's own steps, each a condition that holds, or comes to.
+PANE_STEPS = {
+    "last-line": (lambda pane, text: pane.last_line(text),
+                  "the pane's last line never matched /%s/"),
+    "shows": (lambda pane, text: text in pane.lines(), "the pane never showed the line %r"),
+    "written": (lambda _, text: written(text), "%s was never written"),
+    "paused": (lambda pane, _: pane.paused(), "the pane's terminal never paused%s"),
+}
 
 
 def pane(options):
@@ -164,11 +266,23 @@ def pane(options):
             session.watch_process(pid)
         elif kind == "pid":
             session.watch_process(int(text))
+        elif kind in PANE_STEPS:
+            condition, failure = PANE_STEPS[kind]
+            if not session.holds(lambda: condition(session, text)):
+                print("harness: step %s: %s within %s s"
+                      % (step, failure % text, session.within), file=sys.stderr)
+                return 1
         elif session.pid is None:
             raise SystemExit("harness: %s before a job: or pid:" % step)
         elif kind == "signal":
             session.sending()
-            os.kill(session.pid, getattr(signal, "SIG" + text))
+            try:
+                os.kill(session.pid, getattr(signal, "SIG" + text))
+            except ProcessLookupError:
+                pass  # it ended already: what comes next says whether it should have
+        elif kind == "cue":
+            with open(text, "w") as fifo:
+                fifo.write("go\n")
         elif kind == "race":
             session.sending()
             delay, _, second = text.partition(":")
@@ -185,6 +299,7 @@ def pane(options):
                 return 1
         else:
             raise SystemExit("harness: no step " + step)
-    print("%d %s" % (session.pid, reached or " ".join(session.state() or ["gone"])))
+    if session.pid is not None:
+        print("%d %s" % (session.pid, reached or " ".join(session.state() or ["gone"])))
     return 0
 
