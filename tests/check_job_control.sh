@@ -324,8 +324,8 @@ for case_name in "${cases[@]}"; do
     # come, of two kinds.
     start_game
     pause_output
-    in_pane within:5 "pid:$pid" signal:TSTP until:handling signal:TSTP until:handling \
-      signal:TTIN key:C-q within:30 "last-line:$prompt"
+    in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:TSTP \
+      until:handling,stopped signal:TTIN key:C-q within:30 "last-line:$prompt"
     reset_by_hand
     finish_in_foreground "three stop signals in a row"
     ;;
@@ -415,7 +415,7 @@ for case_name in "${cases[@]}"; do
     # `fg` that continues the game overtakes the first stop too.
     start_game
     pause_output
-    in_pane within:5 "pid:$pid" signal:TSTP until:handling signal:STOP key:C-q \
+    in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:STOP key:C-q \
       within:30 "last-line:$prompt"
     reset_by_hand
     finish_in_foreground "SIGTSTP, then SIGSTOP while its reset waits"

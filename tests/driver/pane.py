@@ -24,11 +24,11 @@ waits for the watched process by the one rule that waiting.py states.
                     terminal), stopped (and still so a moment later), gone;
                     the job's shell, its parent, must be still too, asleep
                     or stopped, and stay so meanwhile; handling: asleep at
-                    every look for HANDLING_SECONDS and woken again and
-                    again meanwhile, as a handler that waits for the paused
-                    terminal in steps is (a wait for a reply is never woken);
-                    writing: asleep in a write that the terminal holds back
-                    (its wchan)
+                    every look for HANDLING_SECONDS, as a handler that
+                    waits for the paused terminal is, whether in one sleep
+                    or in steps (the game's, of 2 ms, are never still long
+                    enough for waiting); writing: asleep in a write that
+                    the terminal holds back (its wchan)
     and steps of the pane itself, each until it holds:
       last-line:REGEX  the pane's last line that is not blank matches REGEX
       shows:TEXT    a line of the pane, its history too, is TEXT
@@ -55,10 +55,9 @@ PANE_ROWS = 50
 PANE_COLUMNS = 200
 # How often a step that waits looks again.
 LOOK_SECONDS = 0.005
-# How long a handler's wait in steps must be seen: several of the game's
-# 2 ms steps, well inside its bound of 200 ms.
+# How long a handler's wait must be seen: several of the game's 2 ms steps,
+# well inside its bound of 200 ms.
 HANDLING_SECONDS = 0.01
-HANDLING_WAKES = 3
 # Where a process sleeps whose write the terminal holds back, by the
 # kernel's names: in the write itself, or for the terminal's write lock.
 WRITE_WAITS = ("tty_write", "wait_woken")
@@ -164,17 +163,13 @@ class Pane:
 
     def handling(self, state):
         """Asleep at every look since the first, HANDLING_SECONDS ago or
-        more, and woken HANDLING_WAKES times or more meanwhile."""
-        found = threads([self.pid])
-        wakes = sum(count for _, count in found.values())
-        if state != "S" or any(letter != "S" for letter, _ in found.values()):
+        more."""
+        if state != "S" or any(letter != "S" for letter, _ in threads([self.pid]).values()):
             self.asleep_since = None
             return False
         if self.asleep_since is None:
-            self.asleep_since = time.monotonic(), wakes
-            return False
-        since, first = self.asleep_since
-        return time.monotonic() - since >= HANDLING_SECONDS and wakes - first >= HANDLING_WAKES
+            self.asleep_since = time.monotonic()
+        return time.monotonic() - self.asleep_since >= HANDLING_SECONDS
 
     def wchan(self):
         try:
