@@ -36,7 +36,7 @@ waits for the watched process by the one rule that waiting.py states.
       paused        the pane's terminal takes no output: Ctrl-S has stopped
                     it (it polls without room)
     Every step that waits looks again every LOOK_SECONDS until the within:
-    bound; what the game does it reads by WAITING alone.
+    bound; whether the game waits for a reply, it tells by WAITING alone.
 """
 
 import os
