@@ -61,8 +61,11 @@ esac
 command -v "$shell" >/dev/null || { echo "SKIP: $shell is not installed"; exit 77; }
 socket=$work/tmux.socket
 tmux_() { tmux -S "$socket" "$@"; }
-# The driver's steps in the pane: see harness.py.
+# The driver's steps in the pane: see driver/pane.py. Keys, signals and
+# every wait of a case are its steps.
 pane() { "${driver[@]}" pane "$socket" "$@"; }
+# The same, where a step that does not hold fails the check.
+in_pane() { pane "$@" >/dev/null || fail "the steps in the pane did not hold: $*"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 failure_context() {
@@ -95,19 +98,9 @@ reset_command="printf '$(terminal_bytes reset | od -An -v -to1 | xargs printf '\
 # (the game's own), default or other.
 screen() { tmux_ capture-pane -e -p -S - | "${driver[@]}" backgrounds "$colours"; }
 
-# The pane's last line that is not blank.
-last_line() { tmux_ capture-pane -p -S - | grep -v '^ *$' | tail -n 1; }
-
-# Waits until the pane's last line that is not blank matches the extended
-# regex PATTERN; the shell's prompt is '^READY\$$'.
-wait_for() {  # PATTERN
-  local tries
-  for ((tries = 0; tries < 600; tries++)); do
-    last_line | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the pane's last line never matched /$1/"
-}
+# Waits until the pane's last line that is not blank matches the regex
+# PATTERN; the shell's prompt is '^READY\$$'.
+wait_for() { in_pane within:30 "last-line:$1"; }  # PATTERN
 
 # Checks that every line that is not blank, from the last one whose text
 # matches PATTERN on, is shown on the terminal's own background; with
@@ -136,8 +129,7 @@ pane start "$work/bytes" -- \
   env -i PATH="$PATH" HOME="$work" TERM=screen HISTFILE=/dev/null \
   bash --norc --noprofile -c "ulimit -c 0; exec $shell_command"
 # The prompt is set by hand, which the shells take alike.
-tmux_ send-keys "PS1='READY\$ '" Enter
-wait_for "$prompt"
+in_pane "type:PS1='READY\$ '" key:Enter within:30 "last-line:$prompt"
 
 # Types `fg` and sets `outcome` to what became of the game within 5
 # seconds: "waiting foreground" once it waits for its reply with the
@@ -159,8 +151,7 @@ finish_in_foreground() {  # WHAT
   [ "$outcome" = "waiting foreground" ] ||
     fail "$1: after one fg the game is '$outcome', not waiting in the foreground"
   wait_for "$continued"
-  tmux_ send-keys "$replies" Enter
-  wait_for "$prompt"
+  in_pane "type:$replies" key:Enter within:30 "last-line:$prompt"
   screen >"$work/screen"
   local start
   start=$(cut -f2- "$work/screen" | { grep -nxF -- "${replies% }" || true; } | tail -n 1 | cut -d: -f1)
@@ -191,48 +182,34 @@ start_game() {  # [COMMAND_LINE]
 }
 
 new_round() {
-  tmux_ send-keys clear Enter
-  wait_for "$prompt"
+  in_pane type:clear key:Enter within:30 "last-line:$prompt"
   tmux_ clear-history
 }
 
 # The shell's lines after the game stopped or was killed with the output
 # paused, whose reset could not go out, are put back by hand.
 reset_by_hand() {
-  tmux_ send-keys "$reset_command" Enter
-  wait_for "$prompt"
+  in_pane "type:$reset_command" key:Enter within:30 "last-line:$prompt"
 }
 
 # Signals at the level prompt: the shell's lines after them on its own
 # background, and the status the signal gives.
 expect_killed() {  # WHAT STATUS
-  tmux_ send-keys 'echo "status $?"' Enter
-  wait_for "$prompt"
+  in_pane 'type:echo "status $?"' key:Enter within:30 "last-line:$prompt"
   local got
   got=$(tmux_ capture-pane -p -S - | grep -E '^status [0-9]+$' | tail -n 1)
   [ "$got" = "status $2" ] || fail "$1: $got, expected status $2"
   expect_default_from_last "$last_prompt_line" "$1" after
 }
 
-# Whether FILE is written within TENTHS of a second (5 s unless given).
-written_within() {  # FILE [TENTHS]
-  local tries
-  for ((tries = 0; tries < ${2:-50} * 2; tries++)); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# Whether FILE is written within 5 seconds.
+written_within() { pane within:5 "written:$1" 2>/dev/null; }  # FILE
 
 # Whether the pane shows the line TEXT within 5 seconds.
-shows_within() {  # TEXT
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    tmux_ capture-pane -p -S - | grep -qxF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+shows_within() { pane within:5 "shows:$1" 2>/dev/null; }  # TEXT
+
+# Presses Ctrl-S and waits until the terminal's output is paused.
+pause_output() { in_pane key:C-s within:5 paused; }
 
 for case_name in "${cases[@]}"; do
   # A failure repeats the one case.
@@ -241,8 +218,7 @@ for case_name in "${cases[@]}"; do
   case $case_name in
   ctrl-z)
     start_game
-    tmux_ send-keys C-z
-    wait_for "$prompt"
+    in_pane key:C-z within:30 "last-line:$prompt"
     screen >"$work/screen"
     grep -qE $'^game\t'"${first_line#^}" "$work/screen" ||
       fail "the game's first line is not on the game's background"
@@ -254,14 +230,10 @@ for case_name in "${cases[@]}"; do
     # The game runs on in the background until it reads, which stops it
     # again; nothing of the shell's may turn green meanwhile.
     start_game
-    tmux_ send-keys C-z
-    wait_for "$prompt"
-    tmux_ send-keys bg Enter
-    wait_for "$prompt"
-    tmux_ send-keys Enter
-    wait_for "$prompt"
-    tmux_ send-keys jobs Enter
-    wait_for "$prompt"
+    in_pane key:C-z within:30 "last-line:$prompt"
+    in_pane type:bg key:Enter within:30 "last-line:$prompt"
+    in_pane key:Enter within:30 "last-line:$prompt"
+    in_pane type:jobs key:Enter within:30 "last-line:$prompt"
     tmux_ capture-pane -p -S - | sed -n '/^READY\$ bg$/,$p' >"$work/after-bg"
     grep -qE "$stopped" "$work/after-bg" ||
       fail "the game in the background did not stop to read"
@@ -273,10 +245,8 @@ for case_name in "${cases[@]}"; do
     # No colour while the shell has the terminal, though the game writes its
     # opening there and stops when it reads; its colours come with `fg`.
     start_game "$game &"
-    tmux_ send-keys Enter
-    wait_for "$prompt"
-    tmux_ send-keys jobs Enter
-    wait_for "$prompt"
+    in_pane key:Enter within:30 "last-line:$prompt"
+    in_pane type:jobs key:Enter within:30 "last-line:$prompt"
     tmux_ capture-pane -p -S - | grep -qE "$stopped" ||
       fail "the game in the background did not stop to read"
     expect_default_from_last '^READY\$ .*&$' "started in the background"
@@ -288,11 +258,11 @@ for case_name in "${cases[@]}"; do
       new_round
       start_game
       case $keys in
-        kill) kill -TERM "$pid"; status=143 ;;
-        C-c) tmux_ send-keys C-c; status=130 ;;
-        *) tmux_ send-keys "$keys"; status=131 ;;
+        kill) step=signal:TERM status=143 ;;
+        C-c) step=key:C-c status=130 ;;
+        *) step="key:$keys" status=131 ;;
       esac
-      wait_for "$prompt"
+      in_pane "pid:$pid" "$step" within:30 "last-line:$prompt"
       expect_killed "$keys" "$status"
     done
     ;;
@@ -303,15 +273,13 @@ for case_name in "${cases[@]}"; do
     for signal in INT TERM QUIT TSTP; do
       new_round
       start_game
-      tmux_ send-keys C-s
-      sleep 0.2
+      pause_output
       ends=gone
       [ "$signal" != TSTP ] || ends=stopped
       outcome=$(pane within:1 "pid:$pid" "signal:$signal" "until:$ends") ||
         fail "SIG$signal with the output paused: the game is still there (${outcome#* }) after a second"
-      tmux_ send-keys C-q
-      wait_for "$prompt"
-      [ "$signal" = TSTP ] && kill -KILL "$pid"
+      in_pane key:C-q within:30 "last-line:$prompt"
+      [ "$signal" != TSTP ] || in_pane "pid:$pid" signal:KILL
       reset_by_hand
     done
     ;;
@@ -320,20 +288,19 @@ for case_name in "${cases[@]}"; do
     # SIGTERM while the output is paused; while its handler waits for the
     # terminal, a background job writes to it, and a signal ends or stops
     # the game at once. Then `cat` reads the terminal, as the shell runs it
-    # next.
+    # next. The job waits for its cue on a FIFO.
     for signal in KILL STOP ALRM; do
       new_round
       rm -f "$work/go" "$work/job" "$work/cat"
-      start_game "(until [ -e '$work/go' ]; do sleep 0.01; done; echo JOBLINE; echo \"job \$?\" >'$work/job') & $game; cat; echo \"cat \$?\" >'$work/cat'"
-      tmux_ send-keys C-s
-      sleep 0.2
-      # Until the handler waits for the terminal.
-      pane within:1 "pid:$pid" signal:TERM until:waiting,gone >/dev/null || true
-      : >"$work/go"
-      written_within "$work/job" 1 || true
-      # On a slow machine SIGTERM may have ended the game already.
-      kill -"$signal" "$pid" 2>/dev/null || true
-      tmux_ send-keys C-q
+      mkfifo "$work/go"
+      start_game "(read cue <'$work/go'; echo JOBLINE; echo \"job \$?\" >'$work/job') & $game; cat; echo \"cat \$?\" >'$work/cat'"
+      pause_output
+      # Until the handler waits for the terminal (on a slow machine SIGTERM
+      # may have ended the game already); then the job, the newest process
+      # of the shell's name, is cued, and until its line waits for the
+      # paused terminal, or it has ended, before the signal.
+      in_pane within:5 "pid:$pid" signal:TERM until:handling,gone "job:$shell" \
+        "cue:$work/go" until:writing,gone "pid:$pid" "signal:$signal" key:C-q
       what="SIG$signal during SIGTERM's wait for the paused terminal"
       written_within "$work/job" || fail "$what: the background job never finished its line"
       [ "$(cat "$work/job")" = "job 0" ] ||
@@ -343,11 +310,11 @@ for case_name in "${cases[@]}"; do
       reader=$(pane within:5 job:cat until:waiting,gone) || true
       [ ! -e "$work/cat" ] || fail "$what: cat did not wait for input: $(cat "$work/cat")"
       [[ $reader == *" waiting "* ]] || fail "$what: cat never waited for input: '$reader'"
-      tmux_ send-keys C-d
+      in_pane key:C-d
       written_within "$work/cat" || fail "$what: cat never ended after Ctrl-D"
       [ "$(cat "$work/cat")" = "cat 0" ] || fail "$what: $(cat "$work/cat") after Ctrl-D"
       wait_for "$prompt"
-      [ "$signal" = STOP ] && kill -KILL "$pid"
+      [ "$signal" != STOP ] || in_pane "pid:$pid" signal:KILL
       reset_by_hand
     done
     ;;
@@ -356,15 +323,9 @@ for case_name in "${cases[@]}"; do
     # The first stop's reset waits for the paused terminal while two more
     # come, of two kinds.
     start_game
-    tmux_ send-keys C-s
-    sleep 0.2
-    kill -TSTP "$pid"
-    sleep 0.05
-    kill -TSTP "$pid"
-    sleep 0.05
-    kill -TTIN "$pid"
-    tmux_ send-keys C-q
-    wait_for "$prompt"
+    pause_output
+    in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:TSTP \
+      until:handling,stopped signal:TTIN key:C-q within:30 "last-line:$prompt"
     reset_by_hand
     finish_in_foreground "three stop signals in a row"
     ;;
@@ -373,8 +334,7 @@ for case_name in "${cases[@]}"; do
     # A stop the game cannot catch leaves the shell the game's colours; a
     # player puts them right, as some shells do too, before `fg`.
     start_game
-    kill -STOP "$pid"
-    wait_for "$prompt"
+    in_pane "pid:$pid" signal:STOP within:30 "last-line:$prompt"
     reset_by_hand
     finish_in_foreground "SIGSTOP, the colours reset by hand, fg"
     ;;
@@ -386,15 +346,13 @@ for case_name in "${cases[@]}"; do
     inner=$(pane within:30 "type:$shell_command" key:Enter "job:$shell" until:waiting) ||
       fail "the inner $shell never waited at its prompt: $inner"
     inner=${inner%% *}
-    tmux_ send-keys "PS1='INNER\$ '" Enter
-    wait_for '^INNER\$$'
+    in_pane "type:PS1='INNER\$ '" key:Enter within:30 'last-line:^INNER\$$'
     rm -f "$work/status"
     start_game "sh -c 'trap : HUP; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status'"
-    tmux_ send-keys C-z
-    wait_for '^INNER\$$'
-    kill -KILL "$inner"
+    in_pane key:C-z within:30 'last-line:^INNER\$$' "pid:$inner" signal:KILL
     written_within "$work/status" || fail "the hung-up game never ended"
-    sleep 0.2
+    # A line typed now shows after all that the game wrote.
+    in_pane within:30 "last-line:$prompt" 'type:: after' key:Enter 'shows:READY$ : after'
     farewell=$(tail -n 1 "$golden")
     ! tmux_ capture-pane -p -S - | grep -qF -- "$farewell" ||
       fail "the hung-up game wrote on to the terminal"
@@ -424,8 +382,7 @@ for case_name in "${cases[@]}"; do
       done
       [ "$tries" -lt 5 ] || fail "the game never waited in the foreground again; it is '$outcome'"
     done
-    tmux_ send-keys C-z
-    wait_for "$prompt"
+    in_pane key:C-z within:30 "last-line:$prompt"
     finish_in_foreground "SIGTSTP then SIGCONT, 201 times"
     ;;
 
@@ -439,12 +396,10 @@ for case_name in "${cases[@]}"; do
       inner=$(pane within:30 "type:$shell_command" key:Enter "job:$shell" until:waiting) ||
         fail "the inner $shell never waited at its prompt: $inner"
       inner=${inner%% *}
-      tmux_ send-keys "PS1='INNER\$ '" Enter
-      wait_for '^INNER\$$'
+      in_pane "type:PS1='INNER\$ '" key:Enter within:30 'last-line:^INNER\$$'
       start_game
-      kill -"$killer" "$inner"
-      wait_for "$prompt"
-      tmux_ send-keys 'echo one' Enter
+      in_pane "pid:$inner" "signal:$killer" within:30 "last-line:$prompt"
+      in_pane 'type:echo one' key:Enter
       shows_within one || fail "$what: the line typed next, 'echo one', never reached the outer shell"
       outcome=$(pane within:5 "pid:$pid" until:gone) ||
         fail "$what: the game is still there: ${outcome#* }"
@@ -459,13 +414,9 @@ for case_name in "${cases[@]}"; do
     # SIGTSTP's reset waits for the paused terminal when SIGSTOP comes: the
     # `fg` that continues the game overtakes the first stop too.
     start_game
-    tmux_ send-keys C-s
-    sleep 0.2
-    kill -TSTP "$pid"
-    sleep 0.05
-    kill -STOP "$pid"
-    tmux_ send-keys C-q
-    wait_for "$prompt"
+    pause_output
+    in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:STOP key:C-q \
+      within:30 "last-line:$prompt"
     reset_by_hand
     finish_in_foreground "SIGTSTP, then SIGSTOP while its reset waits"
     ;;
@@ -483,8 +434,7 @@ for case_name in "${cases[@]}"; do
         fail "SIGTSTP, then SIGSTOP ${delay} us later: after one fg the game is '$outcome'"
       wait_for "$continued"
     done
-    tmux_ send-keys C-z
-    wait_for "$prompt"
+    in_pane key:C-z within:30 "last-line:$prompt"
     finish_in_foreground "SIGTSTP then SIGSTOP, 21 times"
     ;;
 
@@ -492,14 +442,11 @@ for case_name in "${cases[@]}"; do
     # The continue's colours wait for the paused terminal when SIGTERM
     # comes; SIGTERM's own wait is all the game may take.
     start_game
-    tmux_ send-keys C-s
-    sleep 0.2
-    kill -CONT "$pid"
-    sleep 0.01
-    outcome=$(pane within:0.25 "pid:$pid" signal:TERM until:gone) ||
+    pause_output
+    outcome=$(pane within:5 "pid:$pid" signal:CONT until:handling \
+      within:0.25 signal:TERM until:gone) ||
       fail "SIGCONT, then SIGTERM with the output paused: the game is still there (${outcome#* }) 250 ms after SIGTERM"
-    tmux_ send-keys C-q
-    wait_for "$prompt"
+    in_pane key:C-q within:30 "last-line:$prompt"
     reset_by_hand
     ;;
 
@@ -507,27 +454,22 @@ for case_name in "${cases[@]}"; do
     # Its input a pipe on which nothing comes: continued with `bg`, the game
     # waits in the background, where its colours must not come back.
     start_game "sleep 600 | $game"
-    tmux_ send-keys C-z
-    wait_for "$prompt"
-    tmux_ send-keys bg Enter
-    wait_for "$prompt"
-    tmux_ send-keys Enter
-    wait_for "$prompt"
+    in_pane key:C-z within:30 "last-line:$prompt"
+    in_pane type:bg key:Enter within:30 "last-line:$prompt"
+    in_pane key:Enter within:30 "last-line:$prompt"
     expect_default_from_last '^READY\$ bg$' "a game reading a pipe, Ctrl-Z, bg"
-    tmux_ send-keys 'kill %1' Enter
-    wait_for "$prompt"
+    in_pane 'type:kill %1' key:Enter within:30 "last-line:$prompt"
     ;;
 
   read-refused)
     # Started in the background with SIGTTIN ignored, the game's read of the
     # terminal fails with EIO, and nothing hangs it up.
     rm -f "$work/status"
-    tmux_ send-keys "sh -c 'trap \"\" TTIN; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status' &" Enter
+    in_pane "type:sh -c 'trap \"\" TTIN; \"\$0\"; echo \"game \$?\" >\"\$1\"' $game '$work/status' &" key:Enter
     written_within "$work/status" || fail "the game whose read was refused never ended"
     [ "$(cat "$work/status")" = "game 0" ] ||
       fail "the game whose read was refused ended with $(cat "$work/status"), not status 0"
-    tmux_ send-keys Enter
-    wait_for "$prompt"
+    in_pane key:Enter within:30 "last-line:$prompt"
     tmux_ capture-pane -p -S - >"$work/screen"
     # Its opening comes while the shell writes its prompt, maybe on one line.
     grep -qF -- "$(head -n 1 "$golden")" "$work/screen" || fail "the game never showed its first line"

@@ -2,7 +2,8 @@
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The one driver of the built game: every run of it goes through it.
-driver=(python3 "$tests_dir/harness.py")
+# -S: the driver needs the standard library alone, and starts often.
+driver=(python3 -S "$tests_dir/harness.py")
 
 # Takes the options every script that runs the game accepts, before its
 # other arguments: --crlf (the game writes CR LF, as a Windows build in text

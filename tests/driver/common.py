@@ -1,0 +1,70 @@
+"""What every way of running the game shares: the driver's patience, its
+terminal's size, the child's start, and how a run ended."""
+
+import fcntl
+import os
+import resource
+import signal
+import termios
+import time
+
+# No step waits longer than this; a slow machine only makes a passing run
+# slower.
+PATIENCE_SECONDS = 120.0
+# The driver's terminal, whose size Wine's console takes for its window.
+ROWS = 25
+COLUMNS = 80
+
+
+def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=None):
+    """A function for the child between fork and exec."""
+    def setup():
+        if new_session:
+            os.setsid()
+        if terminal is not None:
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+        # A SIGQUIT must not leave a core file behind.
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for name, value in limits:
+            resource.setrlimit(getattr(resource, "RLIMIT_" + name.upper()), (value, value))
+        for name in ignored:
+            signal.signal(getattr(signal, name if name.startswith("SIG") else "SIG" + name),
+                          signal.SIG_IGN)
+        for fd in closed:
+            os.close(fd)
+    return setup
+
+
+def environment(options):
+    env = dict(os.environ)
+    for setting in options.set:
+        name, _, value = setting.partition("=")
+        env[name] = value
+    for name in options.unset:
+        env.pop(name, None)
+    return env
+
+
+def shell_status(status):
+    """A wait status as a shell gives it: N, or 128 and the signal."""
+    code = os.waitstatus_to_exitcode(status)
+    return 128 - code if code < 0 else code
+
+
+def ending(status):
+    if status < 0:
+        return "signal " + signal.Signals(-status).name[3:]
+    return "exit %d" % status
+
+
+
+def spin(microseconds):
+    """Waits that long, closer than any sleep can."""
+    start = time.perf_counter_ns()
+    while time.perf_counter_ns() - start < microseconds * 1000:
+        pass
+
+
+def non_blocking(fd):
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
