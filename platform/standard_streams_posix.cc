@@ -429,8 +429,11 @@ ssize_t read_terminal(char* buffer, std::size_t size) {
   sigset_t before;
   static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before));
   ssize_t count = 0;
+  constexpr std::array kHangUp = {SIGHUP};
   for (bool ready = own; hung_up == 0; ready = true) {
-    if (ready) {
+    // A hang-up that has come, held back, goes before any byte: ppoll lets
+    // it through, and the loop ends.
+    if (ready && !any_pending(kHangUp)) {
       count = ::read(fd, buffer, size);
       if (count >= 0 || (errno != EINTR && !would_block(errno))) break;
       count = 0;
