@@ -1,8 +1,14 @@
 # The world around the game's streams on POSIX: signals, job control,
-# terminals that go away, non-blocking and limited streams.
-if(WIN32)
+# terminals that go away, non-blocking and limited streams, colours. The C
+# library answers here, so glibc's build and musl's each run them.
+if(WIN32 OR NOT "terminal" IN_LIST RACING_CHECKS)
   return()
 endif()
+
+add_test(NAME colours.set_and_reset
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_terminal_colours.sh
+                 ${texts_option} $<TARGET_FILE:racing-manager>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts/won_level1.in)
 
 # Every case in bash; in dash and zsh, where installed, the cases where
 # the shell's own ways matter (the script's list for each).
@@ -29,3 +35,8 @@ foreach(condition IN LISTS stream_conditions)
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
   set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300)
 endforeach()
+# These send the replies right after SIGHUP, before its handler surely ran:
+# on a busy machine the game may take them first. They run alone, with no
+# other case beside them, until the driver waits for a signal to land.
+set_tests_properties(streams.hangup-signal streams.hangup-terminal-input
+                     PROPERTIES RUN_SERIAL ON)
