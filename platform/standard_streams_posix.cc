@@ -430,10 +430,17 @@ ssize_t read_terminal(char* buffer, std::size_t size) {
   static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before));
   ssize_t count = 0;
   constexpr std::array kHangUp = {SIGHUP};
+  const bool hang_up_can_come = sigismember(&before, SIGHUP) == 0;
   for (bool ready = own; hung_up == 0; ready = true) {
-    // A hang-up that has come, held back, goes before any byte: ppoll lets
-    // it through, and the loop ends.
-    if (ready && !any_pending(kHangUp)) {
+    // A hang-up that came while held goes before any byte: let through, it
+    // ends the loop. ppoll would not let it through while the terminal,
+    // hung up, always has something to say.
+    if (hang_up_can_come && any_pending(kHangUp)) {
+      static_cast<void>(sigprocmask(SIG_SETMASK, &before, nullptr));
+      static_cast<void>(sigprocmask(SIG_BLOCK, &held, nullptr));
+      continue;
+    }
+    if (ready) {
       count = ::read(fd, buffer, size);
       if (count >= 0 || (errno != EINTR && !would_block(errno))) break;
       count = 0;
