@@ -35,8 +35,9 @@ foreach(condition IN LISTS stream_conditions)
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
   set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300)
 endforeach()
-# These send the replies right after SIGHUP, before its handler surely ran:
-# on a busy machine the game may take them first. They run alone, with no
-# other case beside them, until the driver waits for a signal to land.
+# These send the replies right after SIGHUP, before its handler surely ran,
+# so they run alone: on a busy machine the game once took them (a hang-up
+# held back behind the terminal's read, since mended), and alone they show
+# the game's part without another case's load in the way.
 set_tests_properties(streams.hangup-signal streams.hangup-terminal-input
                      PROPERTIES RUN_SERIAL ON)
