@@ -11,6 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 case_name=$1 source=$2
 start_check "$@"
 components=$source/tools/components
+# The C library's archive that every machine with g++ has, for the cases'
+# links.
+c_library_dev=libc6-dev:$(dpkg --print-architecture)
 
 # A link map that took FILE, one of each kind of line GNU ld writes of it.
 map_taking() {  # FILE
@@ -49,7 +52,7 @@ case $case_name in
     # fails the notices, naming it; one claimed once gives its package.
     # Each row: the list (its lines split by ;), the status, and a line of
     # the notices or a part of the error.
-    archive=$(dpkg -L "musl-dev:$(dpkg --print-architecture)" | grep '/libc\.a$' | head -1)
+    archive=$(dpkg -L "$c_library_dev" | grep '/libc\.a$' | head -1)
     map_taking "$archive" >"$work/game.map"
     while IFS='%' read -r list status expected; do
       printf '%s\n' "$list" | tr ';' '\n' >"$work/components"
@@ -64,7 +67,7 @@ case $case_name in
         grep -qF "$expected" "$work/err" || fail "list '$list': no '$expected' in: $(cat "$work/err")"
       fi
     done <<ROWS
-c | ^/usr/lib/[^/]+-linux-musl | MIT | Copyright c%0%Package: musl-dev:$(dpkg --print-architecture) (= $(dpkg-query -W -f '${Version}' "musl-dev:$(dpkg --print-architecture)"))
+c | ^/usr/lib/[^/]+-linux-gnu/ | MIT | Copyright c%0%Package: $c_library_dev (= $(dpkg-query -W -f '${Version}' "$c_library_dev"))
 c | ^/nowhere/ | MIT | Copyright c%1%$archive is of no component
 c | ^/usr/lib/ | MIT | Copyright c;d | libc\.a$ | MIT | Copyright d%1%$archive is of more than one component of cmake/components: c, d
 ROWS
@@ -73,7 +76,7 @@ ROWS
   sbom)
     # The release's SPDX document: every file a package, CONTAINS each
     # Debian package its notices name; a game's file with none fails it.
-    archive=$(dpkg -L "musl-dev:$(dpkg --print-architecture)" | grep '/libc\.a$' | head -1)
+    archive=$(dpkg -L "$c_library_dev" | grep '/libc\.a$' | head -1)
     map_taking "$archive" >"$work/game.map"
     mkdir -p "$work/stage/top-linux-x86_64/bin" "$work/stage/top-web" "$work/out"
     "$components" notices game "$work/stage/top-linux-x86_64/NOTICES" "$work/game.map"
@@ -83,7 +86,7 @@ ROWS
     (cd "$work/stage" && python3 -m zipfile -c "$work/out/top-web.zip" top-web)
     echo source >"$work/out/BUILDINFO"
     SOURCE_DATE_EPOCH=0 "$components" sbom 9.9 "$work/out"/* >"$work/sbom.json"
-    purl="pkg:deb/debian/musl-dev@$(dpkg-query -W -f '${Version}' "musl-dev:$(dpkg --print-architecture)")?arch=$(dpkg --print-architecture)"
+    purl="pkg:deb/debian/${c_library_dev%:*}@$(dpkg-query -W -f '${Version}' "$c_library_dev")?arch=$(dpkg --print-architecture)"
     python3 - "$work/sbom.json" "$purl" >"$work/contains" <<'PY'
 import json, sys
 document = json.load(open(sys.argv[1]))
@@ -95,8 +98,9 @@ for relation in document['relationships']:
         print(names[relation['spdxElementId']]['name'], part['name'],
               part['licenseConcluded'], sys.argv[2] in purls)
 PY
-    printf '%s\n' "top-linux-x86_64.tar.gz musl MIT True" "top-web.zip musl MIT True" |
-      diff - "$work/contains" || fail "the SBOM's CONTAINS are not each file's musl (above: < expected, > made)"
+    printf '%s\n' "top-linux-x86_64.tar.gz glibc LGPL-2.1-or-later True" \
+      "top-web.zip glibc LGPL-2.1-or-later True" |
+      diff - "$work/contains" || fail "the SBOM's CONTAINS are not each file's glibc (above: < expected, > made)"
     # BUILDINFO tells how the files were made, and holds nothing.
     ! grep -q '"name": "BUILDINFO"' "$work/sbom.json" || fail "the SBOM names BUILDINFO"
     rm "$work/stage/top-linux-x86_64/NOTICES"
