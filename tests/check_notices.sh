@@ -7,9 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
-case_name=$1 source=$2
-start_check "$@"
+start_tool_check "$@"
 components=$source/tools/components
 # The C library's archive that every machine with g++ has, for the cases'
 # links.

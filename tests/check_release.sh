@@ -5,9 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-[ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
-case_name=$1 source=$2
-start_check "$@"
+start_tool_check "$@"
 unset SOURCE_DATE_EPOCH
 
 # A BUILDINFO with the given packages ("NAME VERSION" lines on stdin) and

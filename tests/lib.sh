@@ -50,6 +50,16 @@ start_game_check() {
   start_check "$@"
 }
 
+# The start of a check of the project's own files and tools, whose
+# arguments are CASE SOURCE_DIR and the case's own: with --list, the
+# script's cases; else `case_name` and `source` set, then start_check.
+#   start_tool_check "$@"
+start_tool_check() {
+  [ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
+  case_name=$1 source=$2
+  start_check "$@"
+}
+
 # Every check's start: a scratch directory `work`, removed at exit, and the
 # command line that `fail` shows to run the check again. From here on a
 # command that fails where no check expected it fails the check, saying
