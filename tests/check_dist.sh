@@ -27,9 +27,8 @@ for tarball in "$dist"/racing-manager-*-linux-*.tar.gz; do
   machine=${tarball##*-linux-} machine=${machine%.tar.gz}
   qemu=
   if [ "$machine" != "$host" ]; then
-    qemu=$(awk -v machine="$machine" '$1 == machine { $1 = $2 = $3 = $4 = ""; print }' \
-      "$source/cmake/linux-machines" | sed 's/^ *//')
-    [ -n "$qemu" ] || { echo "FAIL: no line of cmake/linux-machines for $tarball"; status=1; continue; }
+    qemu=$("$source/tools/machines" --of "$machine" qemu) ||
+      { echo "FAIL: no line of cmake/linux-machines for $tarball"; status=1; continue; }
   fi
   check check_linux_packages.sh tarball "$tarball" "$source" "$transcripts" "$qemu"
 done
@@ -42,7 +41,7 @@ for deb in "$dist"/*.deb; do
     check check_linux_packages.sh deb "$deb" "$source" "$transcripts"
     check check_foreign_deb.sh "$deb" none "$transcripts"
   else
-    qemu=$(awk -v arch="$arch" '$2 == arch { print $5 }' "$source/cmake/linux-machines")
+    qemu=$("$source/tools/machines" debian qemu | awk -F '\t' -v arch="$arch" '$1 == arch { print $2 }')
     check check_foreign_deb.sh "$deb" "$qemu" "$transcripts"
   fi
 done

@@ -47,12 +47,11 @@ case $case_name in
 
   download)
     # The Download table names every file dist makes, one row each: the
-    # x86-64 tarball, one for each machine of cmake/linux-machines, the
-    # .debs, the zips, the source and the SBOM.
+    # x86-64 tarball, one for each machine of cmake/linux-machines (the rows
+    # tools/machines writes), the .debs, the zips, the source and the SBOM.
     {
       echo "racing-manager-VERSION-linux-x86_64.tar.gz"
-      sed -n 's/^\([a-z0-9][a-z0-9_]*\) .*/racing-manager-VERSION-linux-\1.tar.gz/p' \
-        cmake/linux-machines
+      tools/machines | sed 's/.*/racing-manager-VERSION-linux-&.tar.gz/'
       printf '%s\n' "racing-manager_VERSION_amd64.deb" "racing-manager_VERSION_arm64.deb" \
         "racing-manager-VERSION-win64.zip" "racing-manager-VERSION-web.zip" \
         "racing-manager-VERSION.tar.gz" "racing-manager-VERSION.spdx.json"
@@ -60,6 +59,10 @@ case $case_name in
     download_rows | cut -d'|' -f1 | sort >"$work/table"
     diff "$work/made" "$work/table" ||
       fail "the Download table is not the files dist makes (above: < made, > table)"
+    cp README.md "$work/README.md"
+    tools/machines --readme "$work/README.md"
+    diff README.md "$work/README.md" ||
+      fail "the Download table's machine rows are not cmake/linux-machines' (above: > its): tools/machines --readme README.md writes them"
     ;;
 
   download-deb)

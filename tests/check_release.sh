@@ -35,6 +35,30 @@ checkout() {  # DIR [TOOL...]
     -c user.email=test@invalid -c commit.gpgsign=false commit -qm one
 }
 
+# Runs a tool on rows of a table read from stdin: each row a change to the
+# fixture tree $work/tree (after FILE is put back from its copy), the
+# arguments, the status, and what it prints, its lines joined by spaces
+# and TAB for a tab (status 0), or a part of its error (otherwise).
+tool_rows() {  # FILE TOOL [OPTION...]
+  local change arguments expected_status expected status printed
+  cp "$work/tree/$1" "$work/fixture"
+  while IFS='|' read -r change arguments expected_status expected; do
+    cp "$work/fixture" "$work/tree/$1"
+    (cd "$work/tree" && eval "$change")
+    status=0
+    # shellcheck disable=SC2086 # the arguments, split
+    "${@:2}" $arguments >"$work/out" 2>"$work/err" || status=$?
+    if [ "$expected_status" -eq 0 ]; then
+      printed=$(paste -sd ' ' "$work/out")
+      [ "$status" -eq 0 ] && [ "$printed" = "${expected//TAB/$'\t'}" ] ||
+        fail "after '$change', '$arguments': status $status, '$printed', not '$expected' ($(cat "$work/err"))"
+    else
+      [ "$status" -eq "$expected_status" ] && grep -qF "$expected" "$work/err" ||
+        fail "after '$change', '$arguments': status $status, not $expected_status with '$expected': $(cat "$work/err")"
+    fi
+  done
+}
+
 case $case_name in
   source-tarball)
     # Packed from a checkout, unpacked, and packed again from the unpacked
@@ -355,9 +379,7 @@ ROWS
     ;;
 
   need-packages-list)
-    # The packages of the words, from a small list and table of its own:
-    # each row a change to them, the words, the status, and the packages
-    # printed (status 0) or a part of the error (status 2).
+    # The packages of the words, from a small list and table of its own.
     mkdir -p "$work/tree/tools" "$work/tree/cmake"
     cat >"$work/tree/cmake/linux-machines" <<'MACHINES'
 # name  Debian  triple  C library  qemu
@@ -375,23 +397,7 @@ g++-TRIPLE        dist cross
 musl-dev:ARCH     cross
 qemu-user-static  cross
 PACKAGES
-    cp "$work/tree/tools/packages" "$work/packages"
-    while IFS='|' read -r change words expected_status expected; do
-      cp "$work/packages" "$work/tree/tools/packages"
-      (cd "$work/tree" && eval "$change")
-      status=0
-      # shellcheck disable=SC2086 # the words, split
-      "$source/tools/need-packages" --list --tree "$work/tree" $words >"$work/out" 2>"$work/err" ||
-        status=$?
-      if [ "$expected_status" -eq 0 ]; then
-        printed=$(paste -sd ' ' "$work/out")
-        [ "$status" -eq 0 ] && [ "$printed" = "$expected" ] ||
-          fail "after '$change', '$words': status $status, '$printed', not '$expected' ($(cat "$work/err"))"
-      else
-        [ "$status" -eq "$expected_status" ] && grep -qF "$expected" "$work/err" ||
-          fail "after '$change', '$words': status $status, not $expected_status with '$expected': $(cat "$work/err")"
-      fi
-    done <<'ROWS'
+    tool_rows tools/packages "$source/tools/need-packages" --list --tree "$work/tree" <<'ROWS'
 true|play|0|cmake g++
 true|test play|0|cmake g++ libgtest-dev
 true|dist|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu
@@ -402,6 +408,69 @@ echo 'g++ test' >>tools/packages|play|2|g++ is listed twice
 echo strace >>tools/packages|play|2|strace has no purpose
 echo 'cross test' >>tools/packages|play|2|"cross" is both a purpose and a package
 ROWS
+    ;;
+
+  machines)
+    # The machines' table as every script reads it, on a small table.
+    mkdir -p "$work/tree/cmake"
+    cat >"$work/table" <<'MACHINES'
+# name  Debian  triple  C library  qemu | runs on
+one     one     one-linux-gnu  musl   qemu-one-static | The first board
+# Between.
+two     two     two-linux-gnu  glibc  qemu-two-static -cpu x | The second, big-endian
+MACHINES
+    cp "$work/table" "$work/tree/cmake/linux-machines"
+    tool_rows cmake/linux-machines "$source/tools/machines" --tree "$work/tree" <<'ROWS'
+true||0|one two
+true|name libc|0|oneTABmusl twoTABglibc
+true|--of two qemu runs name|0|qemu-two-static -cpu xTABThe second, big-endianTABtwo
+true|--of one debian triple|0|oneTABone-linux-gnu
+true|--of three|2|no machine 'three' in cmake/linux-machines: one two
+true|colour|2|no field 'colour'
+sed -i 's/glibc/uclibc/' cmake/linux-machines|name|2|linux-machines: 4: not NAME DEBIAN TRIPLE musl|glibc QEMU... | RUNS
+sed -i 's/ . The first board//' cmake/linux-machines|--of one runs qemu|0|TABqemu-one-static
+ROWS
+
+    # --readme makes the Download table's machine rows the table's: after the
+    # x86-64 row, replacing the old ones, the rest of the file untouched.
+    cp "$work/table" "$work/tree/cmake/linux-machines"
+    cat >"$work/README.md" <<'README'
+# A game
+| machine | file | needs |
+|---|---|---|
+| a PC | `racing-manager-VERSION-linux-x86_64.tar.gz` | nothing but Linux |
+| a gone board | `racing-manager-VERSION-linux-zero.tar.gz` | nothing but Linux |
+| Windows | `racing-manager-VERSION-win64.zip` | Windows |
+The end.
+README
+    cat >"$work/expected" <<'README'
+# A game
+| machine | file | needs |
+|---|---|---|
+| a PC | `racing-manager-VERSION-linux-x86_64.tar.gz` | nothing but Linux |
+| The first board | `racing-manager-VERSION-linux-one.tar.gz` | nothing but Linux |
+| The second, big-endian | `racing-manager-VERSION-linux-two.tar.gz` | nothing but Linux |
+| Windows | `racing-manager-VERSION-win64.zip` | Windows |
+The end.
+README
+    "$source/tools/machines" --tree "$work/tree" --readme "$work/README.md"
+    expect_same "$work/expected" "$work/README.md" "tools/machines --readme"
+    # Written twice, the same; a machine with no words for players, or a
+    # file with no x86-64 row, leaves the file as it was and fails.
+    "$source/tools/machines" --tree "$work/tree" --readme "$work/README.md"
+    expect_same "$work/expected" "$work/README.md" "tools/machines --readme, run again"
+    sed -i 's/ | The first board//' "$work/tree/cmake/linux-machines"
+    ! "$source/tools/machines" --tree "$work/tree" --readme "$work/README.md" 2>"$work/err" &&
+      grep -qF "one says not what it runs on" "$work/err" ||
+      fail "--readme took a machine with no words for players: $(cat "$work/err")"
+    cp "$work/table" "$work/tree/cmake/linux-machines"
+    sed -i '/x86_64/d' "$work/README.md"
+    cp "$work/README.md" "$work/before"
+    ! "$source/tools/machines" --tree "$work/tree" --readme "$work/README.md" 2>"$work/err" &&
+      grep -qF "has no row for the x86-64 tarball" "$work/err" ||
+      fail "--readme took a file with no x86-64 row: $(cat "$work/err")"
+    expect_same "$work/before" "$work/README.md" "a file --readme refused"
+    [ ! -e "$work/README.md.new" ] || fail "--readme left README.md.new behind"
     ;;
 
   need-packages-install)
