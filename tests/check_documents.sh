@@ -46,16 +46,9 @@ case $case_name in
     ;;
 
   download)
-    # The Download table names every file dist makes, one row each: the
-    # x86-64 tarball, one for each machine of cmake/linux-machines (the rows
-    # tools/machines writes), the .debs, the zips, the source and the SBOM.
-    {
-      echo "racing-manager-VERSION-linux-x86_64.tar.gz"
-      tools/machines | sed 's/.*/racing-manager-VERSION-linux-&.tar.gz/'
-      printf '%s\n' "racing-manager_VERSION_amd64.deb" "racing-manager_VERSION_arm64.deb" \
-        "racing-manager-VERSION-win64.zip" "racing-manager-VERSION-web.zip" \
-        "racing-manager-VERSION.tar.gz" "racing-manager-VERSION.spdx.json"
-    } | sort >"$work/made"
+    # The Download table names every file dist makes, one row each, and
+    # its machines' rows are those tools/machines writes.
+    tools/dist --names VERSION | sort >"$work/made"
     download_rows | cut -d'|' -f1 | sort >"$work/table"
     diff "$work/made" "$work/table" ||
       fail "the Download table is not the files dist makes (above: < made, > table)"
