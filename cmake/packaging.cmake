@@ -42,14 +42,10 @@ if(WIN32 OR RACING_DESKTOP)
 endif()
 
 # The page names the version it documents, and the release notes and the
-# licence where this build's package has them: beside bin/ in a static
-# game's tarball, in the doc directory where `cmake --install` puts
-# Debian's.
-if(RACING_STATIC)
-  set(RACING_MAN_DOCUMENTS ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball.")
-else()
-  set(RACING_MAN_DOCUMENTS ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
-endif()
+# licence where the package that holds it has them: in the doc directory
+# where `cmake --install` puts them, or beside bin/ in a tarball, which has
+# a page of its own.
+set(RACING_MAN_DOCUMENTS ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
 set(racing_man_page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
 configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_man_page}
                @ONLY)
@@ -73,30 +69,32 @@ if(WIN32)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
 
+  set(RACING_MAN_DOCUMENTS ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball.")
+  set(racing_tarball_man_page ${PROJECT_BINARY_DIR}/tarball/racing-manager.6)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_tarball_man_page}
+                 @ONLY)
+
   # gzip -9n: the smallest file, and no name or time in it, so that two
   # builds of one source make the same package.
-  add_custom_command(
-    OUTPUT ${racing_man_page}.gz
-    COMMAND gzip -9n --force --keep ${racing_man_page}
-    DEPENDS ${racing_man_page}
-    COMMENT "Compressing the man page"
-    VERBATIM)
-  add_custom_command(
-    OUTPUT ${racing_changelog}.gz
-    COMMAND gzip -9n --force --keep ${racing_changelog}
-    DEPENDS ${racing_changelog}
-    COMMENT "Compressing the changelog"
-    VERBATIM)
-  add_custom_target(racing_documents ALL
-                    DEPENDS ${racing_man_page}.gz ${racing_changelog}.gz)
+  set(racing_gzipped)
+  foreach(document IN ITEMS ${racing_man_page} ${racing_tarball_man_page} ${racing_changelog})
+    add_custom_command(
+      OUTPUT ${document}.gz
+      COMMAND gzip -9n --force --keep ${document}
+      DEPENDS ${document}
+      COMMENT "Compressing ${document}"
+      VERBATIM)
+    list(APPEND racing_gzipped ${document}.gz)
+  endforeach()
+  add_custom_target(racing_documents ALL DEPENDS ${racing_gzipped})
 
-  # The game and its page; then what Debian wants beside them in the
-  # package's doc directory. A packager's `cmake --install` with DESTDIR
-  # gets both, laid out as in the .deb.
+  # The game; then its page with what Debian wants beside it in the
+  # package's doc directory, which the page names. A packager's `cmake
+  # --install` with DESTDIR gets both, laid out as in the .deb.
   install(TARGETS racing-manager RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT game)
   install(FILES ${racing_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
-          COMPONENT game)
+          COMPONENT debian)
   install(FILES ${racing_copyright} ${racing_changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
   # The tarball's own documents at its top, never installed into a prefix:
@@ -108,6 +106,8 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/tarball/README ${PROJECT_BINARY_DIR}/tarball/NEWS
                 ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+  install(FILES ${racing_tarball_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+          COMPONENT tarball EXCLUDE_FROM_ALL)
   # The notices of what the game holds of the C library and the compiler's
   # runtime, where a python3 writes them: the tarball's NOTICES, and the
   # .deb's copyright with a paragraph for the game.

@@ -123,6 +123,11 @@ case $mode in
     configure_and_build release
     SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$file" "$(uname -m)" \
       "$file/packages" || fail "tools/ship made no tarball"
+    # The same build installed, as a builder's `cmake --install` does: its
+    # page names the files the install put beside it, not the tarball's.
+    DESTDIR=$work/root cmake --install "$file" >"$work/log" 2>&1 || { cat "$work/log"; fail "cmake --install failed"; }
+    prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$file/CMakeCache.txt")
+    expect_see_also_files "$work/root$prefix/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root$prefix"
     ;;
 
   tarball)
