@@ -98,9 +98,15 @@ unexpected_failure() {  # STATUS COMMAND FILE LINE
 }
 
 # A multi-case script's answer to --list: its cases, one a line, taken from
-# the patterns of its `case` statement, which is the one list of them.
+# the patterns of its `case` statement, which is the one list of them. A
+# pattern is read on a line of its own; one that shares its line would be a
+# case no suite runs, so it fails the list instead.
 #   list_cases SCRIPT
 list_cases() {
+  if grep -nE '^  [a-z0-9][a-z0-9 |-]*\) *[^ ]' "$1" >&2; then
+    echo "$(basename "$1"): a case's pattern shares its line (above): give it one of its own" >&2
+    return 2
+  fi
   sed -n 's/^  \([a-z0-9][a-z0-9 |-]*\))$/\1/p' "$1" | tr -d ' ' | tr '|' '\n'
 }
 
