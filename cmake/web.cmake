@@ -16,17 +16,34 @@ racing_notices(${racing_web_notices}/NOTICES /usr/share/emscripten/src/preamble.
 racing_notices(${racing_web_notices}/page-notices SHORT /usr/share/emscripten/src/preamble.js)
 set(racing_web_worker service-worker.js)
 
-# The hosted form, beside the page: the manifest as it is, each icon it
-# names drawn by tools/icon at its size, and the worker that caches them
-# all. The manifest is the one list of the icons.
 set(web ${PROJECT_SOURCE_DIR}/web)
-configure_file(${web}/${racing_web_manifest} ${PROJECT_BINARY_DIR}/${racing_web_manifest} COPYONLY)
+include(${web}/template.cmake)
+find_program(RACING_PYTHON3 python3 REQUIRED)
+
+# The game's colours, which tools/icon states and draws the icons in: the
+# page's template, its styles and the manifest are filled with them.
+execute_process(COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon colours
+                OUTPUT_VARIABLE colours COMMAND_ERROR_IS_FATAL ANY)
+foreach(name green white)
+  if(NOT colours MATCHES "(^|\n)${name} (#[0-9a-f]+)\n")
+    message(FATAL_ERROR "tools/icon colours states no ${name}: ${colours}")
+  endif()
+  set(racing_web_${name} ${CMAKE_MATCH_2})
+endforeach()
+
+# The hosted form, beside the page: the manifest in the game's colours, each
+# icon it names drawn by tools/icon at its size, and the worker that caches
+# them all. The manifest is the one list of the icons.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/tools/icon ${web}/${racing_web_manifest})
 file(READ ${web}/${racing_web_manifest} manifest)
+fill_template(${web}/${racing_web_manifest} "${manifest}" manifest GREEN racing_web_green)
+# Written only when its text changes, so that a configure alone rebuilds nothing.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${racing_web_manifest} CONTENT "${manifest}" @ONLY)
 string(JSON start_url GET "${manifest}" start_url)
 if(NOT start_url STREQUAL "racing-manager.html")
   message(FATAL_ERROR "${racing_web_manifest} starts at ${start_url}, not at the page")
 endif()
-find_program(RACING_PYTHON3 python3 REQUIRED)
 # Debian's emscripten runs on node, whose acorn squeezes the page's glue.
 find_program(RACING_NODE node REQUIRED)
 set(racing_web_hosted racing-manager.html ${racing_web_manifest})
@@ -93,7 +110,7 @@ function(racing_web_page target name)
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
             -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
-            -DICON=${racing_web_tab_icon}
+            -DICON=${racing_web_tab_icon} -DGREEN=${racing_web_green} -DWHITE=${racing_web_white}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DNOTICES=$<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             -DOUTPUT=${page} -P ${web}/build-page.cmake
@@ -101,6 +118,7 @@ function(racing_web_page target name)
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
             ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            ${PROJECT_SOURCE_DIR}/tools/icon
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})

@@ -20,5 +20,8 @@ add_custom_command(
 add_custom_target(racing_windows_icon DEPENDS ${racing_ico})
 add_dependencies(racing-manager racing_windows_icon)
 target_sources(racing-manager PRIVATE ${racing_rc})
-set_source_files_properties(${racing_rc} PROPERTIES
+# Set where the game is defined, as a source's properties are a directory's:
+# windres's own dependencies do not name the icon, so a new icon would
+# otherwise leave the .exe as it was.
+set_source_files_properties(${racing_rc} TARGET_DIRECTORY racing-manager PROPERTIES
                             OBJECT_DEPENDS "${racing_ico};${racing_manifest}")

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Draws the game's icon with tools/icon in every form it makes and reads each
 back as its users do: PNGs that decode, at their size, transparent beyond
-the rounded square or (maskable) filling it, in the game's colours; an ICO
-whose every image is the PNG of its size; an SVG of the same colours; the
-same bytes each time; a usage error for what it does not take.
+the rounded square or (maskable) filling it, in the game's colours as
+`icon colours` states them, whose white on green the page's text can take;
+an ICO whose every image is the PNG of its size; an SVG of the same colours;
+the same bytes each time; a usage error for what it does not take.
 
   check_icon.py ICON_TOOL
 """
 
+import re
 import shlex
 import struct
 import subprocess
@@ -17,7 +19,6 @@ import xml.etree.ElementTree as ElementTree
 import zlib
 from pathlib import Path
 
-GREEN, WHITE, DARK = (0x13, 0xA1, 0x0E), (0xF2, 0xF2, 0xF2), (0x0C, 0x0C, 0x0C)
 ICO_SIZES = (16, 24, 32, 48, 64, 256)
 
 
@@ -36,6 +37,37 @@ def draw(tool, work, kind, size=None, maskable=False):
     if result.returncode != 0:
         fail(f'{" ".join(command)} failed: {result.stderr.decode()}')
     return out.read_bytes()
+
+
+def colours(tool):
+    """The palette `icon colours` prints, NAME #RRGGBB a line, as RGB tuples
+    by name."""
+    result = subprocess.run([sys.executable, tool, 'colours'], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f'icon colours failed: {result.stderr}')
+    palette = {}
+    for line in result.stdout.splitlines():
+        name, _, value = line.partition(' ')
+        if not re.fullmatch(r'[a-z]+ #[0-9a-f]{6}', line) or name in palette:
+            fail(f'icon colours prints {line!r}, not one NAME #rrggbb of its own')
+        palette[name] = tuple(bytes.fromhex(value[1:]))
+    if set(palette) != {'green', 'white', 'dark'}:
+        fail(f'icon colours names {sorted(palette)}, not green, white and dark')
+    return palette
+
+
+def hex_colour(colour):
+    return '#%02x%02x%02x' % colour
+
+
+def contrast(one, other):
+    """WCAG's contrast ratio of two sRGB colours."""
+    def luminance(colour):
+        linear = [c / 255 / 12.92 if c <= 10 else ((c / 255 + 0.055) / 1.055) ** 2.4
+                  for c in colour]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    high, low = sorted((luminance(one), luminance(other)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
 
 
 def decode_png(data, what):
@@ -75,29 +107,35 @@ def at(rows, u, v):
     return rows[min(size - 1, int(v * size))][min(size - 1, int(u * size))]
 
 
-def check_png(data, size, maskable, what):
+def check_png(data, size, maskable, palette, what):
+    green, white, dark = palette['green'], palette['white'], palette['dark']
     width, height, rows = decode_png(data, what)
     if (width, height) != (size, size):
         fail(f'{what} is {width} x {height}')
     corner = at(rows, 0, 0)
-    if maskable and corner != GREEN + (255,):
+    if maskable and corner != green + (255,):
         fail(f'{what}: a maskable icon fills its corner with green, not {corner}')
     if not maskable and corner[3] != 0:
         fail(f'{what}: the corner beyond the rounded square is not transparent: {corner}')
     # Below the flag, the square's own green; in the flag's top row, a dark
     # check and a white one: each probe a pixel wholly inside, at 16 px too.
-    for (u, v), colour in (((0.5, 0.85), GREEN), ((0.47, 0.28), DARK), ((0.59, 0.28), WHITE)):
+    for (u, v), colour in (((0.5, 0.85), green), ((0.47, 0.28), dark), ((0.59, 0.28), white)):
         if at(rows, u, v) != colour + (255,):
             fail(f'{what}: the pixel at ({u}, {v}) is {at(rows, u, v)}, not {colour}')
 
 
 def main(tool):
+    palette = colours(tool)
+    # The page's text is the white on the green: WCAG AA's 4.5:1 at least.
+    ratio = contrast(palette['white'], palette['green'])
+    if ratio < 4.5:
+        fail(f'white on green is {ratio:.2f}:1, less than the 4.5:1 of WCAG AA')
     with tempfile.TemporaryDirectory() as work:
         # PNGs: a menu's smallest, a middle size, the largest; and maskable.
         for size, maskable in ((16, False), (48, False), (256, False), (192, True)):
             what = f'icon png {size}' + (' --maskable' if maskable else '')
             data = draw(tool, work, 'png', size, maskable)
-            check_png(data, size, maskable, what)
+            check_png(data, size, maskable, palette, what)
             if draw(tool, work, 'png', size, maskable) != data:
                 fail(f'{what} draws other bytes the second time')
 
@@ -117,11 +155,11 @@ def main(tool):
         if svg.tag != '{http://www.w3.org/2000/svg}svg' or svg.get('viewBox') != '0 0 1 1':
             fail(f'the SVG root is {svg.tag} with viewBox {svg.get("viewBox")}')
         fills = [rect.get('fill') for rect in svg]
-        if fills[0] != '#%02x%02x%02x' % GREEN or '#%02x%02x%02x' % WHITE not in fills:
+        if fills[0] != hex_colour(palette['green']) or hex_colour(palette['white']) not in fills:
             fail(f'the SVG is not green with a white flag: {fills}')
 
         for wrong in (['png'], ['png', 'big', 'x.png'], ['png', '16', 'x.png', '--round'],
-                      ['svg'], ['jpeg', 'x.jpg']):
+                      ['svg'], ['jpeg', 'x.jpg'], ['colours', 'x']):
             result = subprocess.run([sys.executable, tool, *wrong], capture_output=True,
                                     cwd=work)
             if result.returncode == 0 or b'usage:' not in result.stderr:

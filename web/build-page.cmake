@@ -1,10 +1,11 @@
 # Makes one self-contained page: the template with the styles and one
 # script, the game's module and the page's glue, written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
-# that a host serves, and the most the page may weigh.
+# that a host serves, the game's colours (#rrggbb, as tools/icon states
+# them), and the most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
-#         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DMAX_BYTES=... -DOUTPUT=...
-#         [-DNOTICES=...]
+#         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DGREEN=... -DWHITE=...
+#         -DMAX_BYTES=... -DOUTPUT=... [-DNOTICES=...]
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
@@ -65,6 +66,8 @@ endfunction()
 
 read_inlined("${PAGE_CSS}" style)
 without_comments("${style}" style)
+# The game's colours into the styles' custom properties, before their hash.
+fill_template("${PAGE_CSS}" "${style}" style GREEN GREEN WHITE WHITE)
 read_inlined("${GAME_JS}" game)
 # The glue squeezed by a tokenizer, which knows where a string ends.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE}
@@ -79,8 +82,9 @@ rules_html("${MAN_PAGE}" rules)
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 # The scripts and styles last, so that no marker is looked for in them.
-fill_template("${page}" page RULES rules SCRIPT_HASH script_hash STYLE_HASH style_hash MANIFEST MANIFEST
-              WORKER WORKER ICON ICON STYLE style SCRIPT script)
+fill_template("${TEMPLATE}" "${page}" page RULES rules SCRIPT_HASH script_hash
+              STYLE_HASH style_hash MANIFEST MANIFEST WORKER WORKER ICON ICON GREEN GREEN
+              STYLE style SCRIPT script)
 
 # The notices of what the page holds of emscripten, as a comment at its end,
 # where a comment is kept and the charset stays in the first bytes.

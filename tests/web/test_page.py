@@ -22,7 +22,7 @@ import threading
 import time
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageColor
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -1234,15 +1234,20 @@ class LayoutTest(PageTestCase):
             return document.documentElement.scrollWidth - document.documentElement.clientWidth''')
 
     def test_green_with_white_text(self):
+        # The colours the page names, which web.colours checks against
+        # tools/icon's, are the ones it paints.
         self.open_page()
         self.first_prompt()
         self.run_js("document.getElementById('reply').blur()")
+        green, white = (self.run_js(
+            f"return getComputedStyle(document.documentElement).getPropertyValue('--{name}')").strip()
+            for name in ('green', 'white'))
         image = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert('RGB')
         colours = image.getcolors(maxcolors=1 << 24)
         total = image.width * image.height
         counts = dict((colour, count) for count, colour in colours)
-        self.assertGreater(counts.get((0, 128, 0), 0), total // 2, 'mostly #008000')
-        self.assertGreater(counts.get((255, 255, 255), 0), 1000, 'text in #FFFFFF')
+        self.assertGreater(counts.get(ImageColor.getrgb(green), 0), total // 2, f'mostly {green}')
+        self.assertGreater(counts.get(ImageColor.getrgb(white), 0), 1000, f'text in {white}')
 
     def test_reflows_without_sideways_scrolling(self):
         # 320 CSS px: a narrow phone, and a 1280 px window at 400%.
