@@ -4,19 +4,20 @@
 # table (the files dist makes, and what the .debs depend on), each
 # tools/need-packages shown, the limits quoted, and the game's lines. No
 # test reads a document's sentence otherwise.
-#   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR DEB_DIR
+#   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR BUILD_DIR DEB_DIR
 #   check_documents.sh --list     the cases, as its `case` statement has them
-# DEB_DIR is a build of the deb preset's package (its packages/*.deb), which
-# the download-deb case reads.
+# BUILD_DIR is the build whose tests these are, whose list the test-examples
+# case reads; DEB_DIR a build of the deb preset's package (its
+# packages/*.deb), which the download-deb case reads.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-start_game_check "case_name source deb_dir" "$@"
+start_game_check "case_name source build deb_dir" "$@"
 
 # Every document a reader reads, the tarball's and the zip's READMEs and the
 # man page included; NEWS.md's headings name versions by right.
 # Paths given relative to the caller's directory hold from the source's.
-deb_dir=$(realpath -m "$deb_dir")
+build=$(realpath -m "$build") deb_dir=$(realpath -m "$deb_dir")
 [ -z "$texts" ] || texts=$(realpath "$texts")
 cd "$source"
 documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6 bench/README.md)
@@ -145,6 +146,18 @@ case $case_name in
     while IFS= read -r quote; do
       grep -qF -- "$quote" "$work/lines" || fail "doc/README-windows.txt quotes \"$quote\", which the game never writes"
     done <"$work/quotes"
+    ;;
+
+  test-examples)
+    # Each case a document or ./test's usage shows how to run is a test of
+    # the build: a renamed case would leave the example running nothing.
+    grep -ho "\./test debug -R '[^']*'" "${documents[@]}" test >"$work/examples" ||
+      fail "no document shows how to run one case"
+    while read -r _ _ _ regex; do
+      regex=${regex#\'} regex=${regex%\'}
+      ctest --test-dir "$build" -N -R "$regex" | grep -q '^ *Test *#' ||
+        fail "a document runs './test debug -R '$regex'', which no test of $build matches"
+    done <"$work/examples"
     ;;
 
   *)
