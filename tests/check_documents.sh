@@ -155,7 +155,9 @@ case $case_name in
       fail "no document shows how to run one case"
     while read -r _ _ _ regex; do
       regex=${regex#\'} regex=${regex%\'}
-      ctest --test-dir "$build" -N -R "$regex" | grep -q '^ *Test *#' ||
+      # Into a file, since grep -q leaving early would end ctest with SIGPIPE.
+      ctest --test-dir "$build" -N -R "$regex" >"$work/listed"
+      grep -q '^ *Test *#' "$work/listed" ||
         fail "a document runs './test debug -R '$regex'', which no test of $build matches"
     done <"$work/examples"
     ;;

@@ -219,8 +219,10 @@ usr/share/man/man6/racing-manager.6.gz"
     fi
     grep -q 'Flags:.*NOW.*PIE\|Flags:.*PIE.*NOW' "$work/dynamic" ||
       fail "the game is not a position-independent executable bound now"
-    readelf -lW "$game" | grep -q GNU_RELRO || fail "the game has no read-only relocations"
-    nm -D --undefined-only "$game" | grep -q __stack_chk_fail ||
+    # Read whole first: grep -q leaving early would end a pipe's writer with
+    # SIGPIPE, which pipefail takes for a failure.
+    grep -q GNU_RELRO <<<"$(readelf -lW "$game")" || fail "the game has no read-only relocations"
+    grep -q __stack_chk_fail <<<"$(nm -D --undefined-only "$game")" ||
       fail "the game was built without the stack protector"
 
     expect_gzip_9n "$work/root/usr/share/man/man6/racing-manager.6.gz"
