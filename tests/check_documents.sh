@@ -2,8 +2,9 @@
 # What the documents quote that the project knows, against the file that
 # holds it: the version (project()'s, stated nowhere else), the Download
 # table (the files dist makes, and what the .debs depend on), each
-# tools/need-packages shown, the limits quoted, and the game's lines. No
-# test reads a document's sentence otherwise.
+# tools/need-packages shown, each case they show how to run, the limits
+# quoted, the game's lines, and the benchmarks' targets. No test reads a
+# document's sentence otherwise.
 #   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR BUILD_DIR DEB_DIR
 #   check_documents.sh --list     the cases, as its `case` statement has them
 # BUILD_DIR is the build whose tests these are, whose list the test-examples
@@ -160,6 +161,17 @@ case $case_name in
       grep -q '^ *Test *#' "$work/listed" ||
         fail "a document runs './test debug -R '$regex'', which no test of $build matches"
     done <"$work/examples"
+    ;;
+
+  bench-targets)
+    # bench/README.md's target tables are those bench/run --targets prints
+    # from bench/targets and the limits' homes, in order, byte for byte.
+    bench/run --targets >"$work/targets"
+    awk '/^\| figure \| target \|$/ { inside = 1; if (n++) print "" }
+      inside && /^\|/ { print; next }
+      { inside = 0 }' bench/README.md >"$work/shown"
+    diff "$work/targets" "$work/shown" ||
+      fail "bench/README.md's target tables are not bench/run --targets' (above: < its, > the README's): paste its output"
     ;;
 
   *)
