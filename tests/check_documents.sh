@@ -90,8 +90,9 @@ case $case_name in
   limits)
     # The page's size as the build checks it, the static game's as its suite
     # does, and the lines the page's log keeps as its glue has them.
-    page_bytes=$(sed -n 's/^set(RACING_WEB_PAGE_BYTES \([0-9]*\) .*/\1/p' cmake/web.cmake)
-    game_bytes=$(sed -n 's/.*"$size" -le \([0-9]*\) .*/\1/p' tests/check_static_game.sh)
+    # The limits' one reader, which the benchmarks judge by too.
+    . bench/lib.sh
+    page_bytes=$(limit web-page) game_bytes=$(limit static-game)
     log_lines=$(sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p' web/page.js)
     [ -n "$page_bytes" ] && [ -n "$game_bytes" ] && [ -n "$log_lines" ] ||
       fail "a limit's home gives none: page '$page_bytes', game '$game_bytes', log '$log_lines'"
