@@ -12,7 +12,9 @@ add_test(NAME colours.set_and_reset
 
 # Every case in bash; in dash and zsh, where installed, the cases where
 # the shell's own ways matter (the script's list for each). One test a case
-# and shell, each with its own tmux server, so that they run side by side.
+# and shell, each with its own tmux server, so that they run side by side;
+# the bounds some hold the game to (250 ms, a second) are its own wait and
+# more, which a busy machine still meets, so none runs alone.
 racing_script_cases(job_control_cases ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh)
 foreach(shell_case IN LISTS job_control_cases)
   string(REPLACE "." ";" shell_and_case ${shell_case})
