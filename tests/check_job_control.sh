@@ -32,12 +32,13 @@
 #   read-refused: a game in the background whose terminal refuses its read
 #     (SIGTTIN ignored), with no hang-up: it ends quietly, status 0
 #   check_job_control.sh --texts PROGRAM SHELL GAME TRANSCRIPTS_DIR [CASE...]
-#   check_job_control.sh --list SHELL
+#   check_job_control.sh --list [SHELL]
 # Without CASEs it runs the SHELL's list: every case in bash; in the others,
-# those where what the shell does around the game matters. The game's colour
-# sequences are the golden files of tests/terminal. The driver starts
-# the shell, finds the game's process in the pane's session and tells when
-# it waits for a reply.
+# those where what the shell does around the game matters. --list without a
+# SHELL prints every shell's, each as SHELL.CASE, a test of CMake's each.
+# The game's colour sequences are the golden files of tests/terminal. The
+# driver starts the shell, finds the game's process in the pane's session
+# and tells when it waits for a reply.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up
@@ -48,7 +49,12 @@ shell_cases() {  # SHELL
   if [ "$1" = bash ]; then printf '%s\n' "${every_shell[@]}" "${bash_only[@]}"
   else printf '%s\n' "${every_shell[@]}"; fi
 }
-[ "${1:-}" != --list ] || { shell_cases "$2"; exit 0; }
+if [ "${1:-}" = --list ]; then
+  if [ $# -gt 1 ]; then shell_cases "$2"; else
+    for shell in bash dash zsh; do shell_cases "$shell" | sed "s/^/$shell./"; done
+  fi
+  exit 0
+fi
 start_game_check "shell game transcripts" "$@"
 cases=("${arguments[@]}")
 [ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(shell_cases "$shell")

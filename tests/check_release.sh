@@ -477,8 +477,8 @@ README
     # Asks apt-get for the missing packages alone, as dpkg's database tells
     # (cmake installed; g++ removed, its configuration kept; ninja-build
     # never there), and runs nothing when none is missing.
-    mkdir "$work/db" "$work/bin"
-    cat >"$work/db/status" <<'STATUS'
+    mkdir -p "$work/tree/db" "$work/bin"
+    cat >"$work/tree/db/status" <<'STATUS'
 Package: cmake
 Status: install ok installed
 Architecture: amd64
@@ -492,7 +492,16 @@ STATUS
     printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/apt" >"$work/bin/apt-get"
     printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
     chmod +x "$work/bin/"*
-    export DPKG_ADMINDIR=$work/db PATH=$work/bin:$PATH
+    export DPKG_ADMINDIR=$work/tree/db PATH=$work/bin:$PATH
+    # --check: whether all are installed, naming the missing, asking
+    # apt-get for nothing.
+    tool_rows db/status "$source/tools/need-packages" --check <<'ROWS'
+true|cmake|0|
+true|play|1|need-packages: not installed: ninja-build g++
+sed -i 's/install ok installed/purge ok not-installed/' db/status|cmake|1|not installed: cmake
+true|play nothing|2|"nothing" is neither a purpose nor a package
+ROWS
+    [ ! -e "$work/apt" ] || fail "apt-get ran for --check: $(cat "$work/apt")"
     "$source/tools/need-packages" cmake 2>"$work/err" || fail "need-packages cmake: $(cat "$work/err")"
     [ ! -e "$work/apt" ] || fail "apt-get ran for an installed package: $(cat "$work/apt")"
     "$source/tools/need-packages" play 2>"$work/err" || fail "need-packages play: $(cat "$work/err")"

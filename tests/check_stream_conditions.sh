@@ -20,9 +20,11 @@
 #   hangup-terminal-input: replies from the terminal, output to a file;
 #     SIGHUP at the level prompt: no reply taken after it, the file holds
 #     the game of no input at all, exit 0
-#   paused-after-signal: SIGTERM, SIGINT or SIGQUIT at the level prompt, and
-#     the terminal's output stopped (tcflow) 0 to 100 microseconds later,
-#     300 times: each ends the game by its signal within 250 ms
+#   paused-after-term, paused-after-int, paused-after-quit: SIGTERM, SIGINT
+#     or SIGQUIT at the level prompt, and the terminal's output stopped
+#     (tcflow) 0 to 100 microseconds later, 100 times each (300 rounds in
+#     all, one case a signal so that they run side by side): each ends the
+#     game by its signal within 250 ms
 #   stop-key-orphaned: Ctrl-Z where no job-control shell can continue the
 #     game (an orphaned process group): it goes on, coloured, to its end
 # On pipes and files:
@@ -135,15 +137,18 @@ case $case_name in
       "the file after SIGHUP is not the game of no input at all"
     ;;
 
-  paused-after-signal)
+  paused-after-term | paused-after-int | paused-after-quit)
     # Whenever the output stops after an ending signal, before or inside its
     # handler's write, the game ends by it within the bound: its handler
     # never waits in write. The landed handler was caught by about one round
-    # in thirty; the delays sweep where the handler looks and writes.
+    # in thirty; the delays sweep where the handler looks and writes. Of 300
+    # rounds, the signals taking turns, each case plays its own signal's.
     signals=(TERM INT QUIT)
-    for ((round = 0; round < 300; round++)); do
-      signal=${signals[round % 3]} delay=$((round % 101))
-      case_name="paused-after-signal ($signal, output stopped $delay us after it)"
+    signal=${case_name#paused-after-} signal=${signal^^} first=0
+    while [ "${signals[first]}" != "$signal" ]; do first=$((first + 1)); done
+    for ((round = first; round < 300; round += 3)); do
+      delay=$((round % 101))
+      case_name="paused-after-${signal,,} (output stopped $delay us after SIG$signal)"
       on_terminal wait "pause-after:$signal:$delay" ends-within:0.25
       expect_ended "signal $signal"
     done

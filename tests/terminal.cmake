@@ -11,13 +11,20 @@ add_test(NAME colours.set_and_reset
                  ${CMAKE_CURRENT_SOURCE_DIR}/transcripts/won_level1.in)
 
 # Every case in bash; in dash and zsh, where installed, the cases where
-# the shell's own ways matter (the script's list for each).
-foreach(shell IN ITEMS bash dash zsh)
-  add_test(NAME job_control.${shell}
+# the shell's own ways matter (the script's list for each). One test a case
+# and shell, each with its own tmux server, so that they run side by side;
+# the bounds some hold the game to (250 ms, a second) are its own wait and
+# more, which a busy machine still meets, so none runs alone.
+racing_script_cases(job_control_cases ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh)
+foreach(shell_case IN LISTS job_control_cases)
+  string(REPLACE "." ";" shell_and_case ${shell_case})
+  list(GET shell_and_case 0 shell)
+  list(GET shell_and_case 1 case_name)
+  add_test(NAME job_control.${shell_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
                    ${texts_option} ${shell} $<TARGET_FILE:racing-manager>
-                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-  set_tests_properties(job_control.${shell} PROPERTIES TIMEOUT 900
+                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts ${case_name})
+  set_tests_properties(job_control.${shell_case} PROPERTIES TIMEOUT 900
                        SKIP_RETURN_CODE 77)
 endforeach()
 
@@ -26,7 +33,8 @@ racing_script_cases(stream_conditions
 if(RACING_SANITIZE)
   # The sanitizers' run-time needs more stack than the game; the handlers'
   # bound, a minute of rounds, is the same code as without them.
-  list(REMOVE_ITEM stream_conditions small-stack paused-after-signal)
+  list(REMOVE_ITEM stream_conditions small-stack paused-after-term paused-after-int
+              paused-after-quit)
 endif()
 foreach(condition IN LISTS stream_conditions)
   add_test(NAME streams.${condition}
