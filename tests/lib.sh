@@ -1,9 +1,11 @@
 # What the test scripts share; sourced, never run.
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# The one driver of the built game: every run of it goes through it.
-# -S: the driver needs the standard library alone, and starts often.
-driver=(python3 -S "$tests_dir/harness.py")
+# The one driver of the built game: every run of it goes through it. It
+# starts hundreds of times a suite: Debian's python3, which tools/packages
+# installs, not the PATH's first (a wrapper such as pyenv's shim takes ten
+# times as long to start); -S, since it needs the standard library alone.
+driver=(/usr/bin/python3 -S "$tests_dir/harness.py")
 
 # Takes the options every script that runs the game accepts, before its
 # other arguments: --crlf (the game writes CR LF, as a Windows build in text
