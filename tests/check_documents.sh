@@ -3,7 +3,7 @@
 # holds it: the version (project()'s, stated nowhere else), the Download
 # table (the files dist makes, and what the .debs depend on), each
 # tools/need-packages shown, each case they show how to run, the limits
-# quoted, the game's lines, and the benchmarks' targets. No test reads a
+# quoted, the game's lines, the benchmarks' targets and the oldest Windows. No test reads a
 # document's sentence otherwise.
 #   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR BUILD_DIR DEB_DIR
 #   check_documents.sh --list     the cases, as its `case` statement has them
@@ -173,6 +173,30 @@ case $case_name in
       { inside = 0 }' bench/README.md >"$work/shown"
     diff "$work/targets" "$work/shown" ||
       fail "bench/README.md's target tables are not bench/run --targets' (above: < its, > the README's): paste its output"
+    ;;
+
+  windows-versions)
+    # The oldest Windows the documents name is the oldest the .exe's
+    # manifest says it supports, by Microsoft's ids of each version.
+    manifest=app/racing-manager.manifest.in
+    oldest=$(sed -n 's/.*<supportedOS Id="\([^"]*\)".*/\1/p' "$manifest" | while read -r id; do
+      case $id in
+        '{e2011457-1546-43c5-a5fe-008deee3d3f0}') echo 6.0 ;;  # Vista
+        '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}') echo 7 ;;
+        '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}') echo 8 ;;
+        '{1f676c76-80e1-4239-95bb-83d0f6d0da78}') echo 8.1 ;;
+        '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}') echo 10 ;;  # and 11
+        *) echo "unknown:$id" ;;
+      esac
+    done | sort -g | head -n 1)
+    [[ $oldest =~ ^[0-9.]+$ ]] || fail "$manifest names no supportedOS this check knows ('$oldest')"
+    grep -onE 'Windows [0-9][0-9.]*( (or|and) [0-9]+)?' "${documents[@]}" >"$work/named" ||
+      fail "no document names the Windows the game runs on"
+    while IFS=: read -r file line named; do
+      first=${named#Windows } first=${first%% *}
+      [ "$first" = "$oldest" ] ||
+        fail "$file:$line names '$named', but $manifest says Windows $oldest and later"
+    done <"$work/named"
     ;;
 
   *)
