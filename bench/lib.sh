@@ -33,27 +33,32 @@ read_target() {
 # Each of these returns its failure itself: a caller's $(...) does not stop
 # at one.
 
-# NAME's target in words: "at most 1.1 x".
-#   target_text NAME
-target_text() {
-  read_target "$1" || return 1
+# The target read_target last read, in words: "at most 1.1 x".
+#   target_words
+target_words() {
   local words
   case $target_test in
     '<=') words="at most" ;;
     '<') words="under" ;;
     '=') words="exactly" ;;
     '~') words="about" ;;
-    *) echo "bench: target $1's test '$target_test' is none of <= < = ~" >&2; return 1 ;;
+    *) echo "bench: a target's test '$target_test' is none of <= < = ~" >&2; return 1 ;;
   esac
   echo "$words $target_value${target_unit:+ $target_unit}"
+}
+
+# NAME's target in words.
+#   target_text NAME
+target_text() {
+  read_target "$1" && target_words
 }
 
 # FIGURE judged by NAME's target: "target at most 1.1 x: met" (or MISSED).
 #   judge NAME FIGURE
 judge() {
   local text test verdict
-  text=$(target_text "$1") || return 1
   read_target "$1" || return 1
+  text=$(target_words) || return 1
   case $target_test in
     '~') echo "target $text: not judged"; return ;;
     '=') test='==' ;;
@@ -71,7 +76,7 @@ print_targets() {
   echo "|---|---|"
   for name in $(sed -n "s/^\\([a-z0-9-]*\\)|$1|.*/\\1/p" bench/targets); do
     read_target "$name" || return 1
-    text=$(target_text "$name") || return 1
+    text=$(target_words) || return 1
     echo "| $target_figure | $text |"
   done
 }

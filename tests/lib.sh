@@ -105,11 +105,12 @@ unexpected_failure() {  # STATUS COMMAND FILE LINE
 # case no suite runs, so it fails the list instead.
 #   list_cases SCRIPT
 list_cases() {
-  if grep -nE '^  [a-z0-9][a-z0-9 |-]*\) *[^ ]' "$1" >&2; then
+  local pattern='^  ([a-z0-9][a-z0-9 |-]*)\)'
+  if grep -nE "$pattern *[^ ]" "$1" >&2; then
     echo "$(basename "$1"): a case's pattern shares its line (above): give it one of its own" >&2
     return 2
   fi
-  sed -n 's/^  \([a-z0-9][a-z0-9 |-]*\))$/\1/p' "$1" | tr -d ' ' | tr '|' '\n'
+  sed -nE "s/$pattern\$/\\1/p" "$1" | tr -d ' ' | tr '|' '\n'
 }
 
 # Runs the game, the launcher's and `game`'s, with ARGs on the caller's own
