@@ -47,9 +47,10 @@
 # with replies typed when it waits, and 10 with files, whole:
 #   thread, lingering-thread: from a worker thread of the driver's that
 #     ends at once, or once the game first waits: the parent lives on
-#   setsid, setsid-fork: by setsid as a shell's job and by setsid -f, each
-#     a session of its own whose first parent ends at once; the terminal is
-#     not the game's controlling one
+#   setsid, setsid-fork: in a session of its own, so that the terminal is
+#     not its controlling one: by setsid -w as a shell's job, killed once
+#     the game waits, and by setsid -f, which ends at once: each a parent
+#     that really ends, but no shell of the game's terminal
 #   master-stdin, master-stdout: standard input, or output, a pty's master
 #     side (whose slave side is raw); the other stream a pipe, then a file
 #   pid-1: PID 1 of a PID namespace (unshare; as root, SKIP elsewhere); and

@@ -61,10 +61,11 @@ def stream_options(parser):
                         help="as a launcher starts it: as a job-control shell's job "
                         "(on a pty), in a process group of its own that a stop stops; "
                         "from a worker thread that ends at "
-                        "once, or lingers until the command first waits; by setsid as a "
-                        "shell's job, or setsid -f from a script, each of whose parent "
-                        "ends at once (the driver, a subreaper, takes the command over); "
-                        "as PID 1 of a PID namespace of its own (unshare, as root)")
+                        "once, or lingers until the command first waits; in a session of "
+                        "its own by setsid -w as a shell's job, killed once the command "
+                        "first waits, or by setsid -f, which ends at once (the driver, a "
+                        "subreaper, takes the command over); as PID 1 of a PID namespace "
+                        "of its own (unshare, as root)")
     parser.add_argument("--stdin", metavar="FILE", help="standard input from FILE instead")
     parser.add_argument("--write-only-stdin", action="store_true",
                         help="standard input, FILE or the pty, open for writing only, as "

@@ -133,7 +133,7 @@ class Session:
         self.master = self.to_game = self.from_game = self.slave = self.reader = None
         self.input_fd = None  # whose FIONREAD is the game's unread input
         self.delayed_output = False  # a terminal hands what was written on later
-        self.launcher_thread = None
+        self.launcher_thread = self.launcher = None
         self.master_kept = None
         env = environment(options)
         # A write-only FILE, as under nohup; opened so, it is not emptied.
@@ -155,7 +155,7 @@ class Session:
         # takes in: under Wine its session's, as PID 1 unshare's too.
         self.pid = self.process.pid
         pids = lambda: [self.pid]  # noqa: E731
-        if options.start in ("pid-1", "job"):
+        if options.start in ("pid-1", "job", "setsid"):
             self.pid = self.only_child(self.process.pid)
         if self.wine or options.start == "pid-1":
             pids = lambda: session_processes(self.process.pid)  # noqa: E731
@@ -182,12 +182,13 @@ class Session:
         start = self.options.start
         group = False
         if start in ("setsid", "setsid-fork"):
-            # setsid forks where it leads its process group, as a shell's job
-            # does, and with -f always; its parent then ends at once, and
-            # the driver, a subreaper, takes the command over.
+            # setsid forks where it leads its process group, as a shell's
+            # job, and with -f always; its process waits for the command
+            # with -w, until it is killed, or else ends at once. The driver,
+            # a subreaper, then takes the command over.
             import ctypes
             ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
-            command = ["setsid"] + (["-f"] if start == "setsid-fork" else []) + command
+            command = ["setsid", "-w" if start == "setsid" else "-f"] + command
             session_leader, terminal, group = False, None, start == "setsid"
         elif start == "pid-1":
             command = ["unshare", "--pid", "--fork"] + command
@@ -225,16 +226,25 @@ class Session:
                 thread.join()
         else:
             self.process = popen()
-        if start in ("setsid", "setsid-fork"):
+        if start == "setsid-fork":
             self.process.wait()
             self.process = Adopted(self.only_child(os.getpid()))
+        elif start == "setsid":
+            self.launcher = self.process
 
-    def end_launcher_thread(self):
+    def end_launcher(self):
+        """Ends what launched the command, where it lingers: the worker
+        thread, or setsid, which is killed."""
         if self.launcher_thread:
             thread, release = self.launcher_thread
             release.set()
             thread.join()
             self.launcher_thread = None
+        if self.launcher:
+            self.launcher.kill()
+            self.launcher.wait()
+            self.process = Adopted(self.pid)
+            self.launcher = None
 
     def start_on_terminal(self, command, env, stdin, stdout, stderr, ignored):
         master, slave = os.openpty()
@@ -525,7 +535,7 @@ class Session:
         return self.process.wait()
 
     def end(self):
-        self.end_launcher_thread()
+        self.end_launcher()
         if self.running():
             self.process.kill()
             self.process.wait()
@@ -541,7 +551,7 @@ def play(options, command):
         kind, _, text = step.partition(":")
         if kind == "wait":
             failure = session.wait()
-            session.end_launcher_thread()
+            session.end_launcher()
         elif kind == "send":
             failure = session.send(unescape(text))
         elif kind == "see":
