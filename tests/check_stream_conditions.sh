@@ -143,7 +143,7 @@ expect_whole_lines() {  # EXPECTED WHAT [BYTES]
 # replies from won_level1.in (--stdin). Each must print EXPECTED (typed) or
 # FILES_EXPECTED (with the file), and exit 0.
 ten_games_each() {  # EXPECTED FILES_EXPECTED --stdout|--stdin OPTION...
-  local expected=$1 files_expected=$2 file=$3 round played=0 played_files=0
+  local expected=$1 files_expected=$2 file=$3 round
   local files=(--stdout "$work/file") output=$work/file steps=()
   shift 3
   if [ "$file" = --stdin ]; then
@@ -153,14 +153,13 @@ ten_games_each() {  # EXPECTED FILES_EXPECTED --stdout|--stdin OPTION...
   fi
   for ((round = 1; round <= 10; round++)); do
     play_session "$@" "${typed_replies[@]}" -- "$game" || true
-    [ "$ended" != "exit 0" ] || ! cmp -s "$expected" "$work/transcript" || played=$((played + 1))
+    [ "$ended" = "exit 0" ] && cmp -s "$expected" "$work/transcript" ||
+      fail "game $round of 10, typed: ended by '$ended', $(stat -c %s "$work/transcript") bytes written"
     rm -f "$work/file"
     play_session "$@" "${files[@]}" "${steps[@]}" -- "$game" || true
-    [ "$ended" != "exit 0" ] || ! cmp -s "$files_expected" "$output" ||
-      played_files=$((played_files + 1))
+    [ "$ended" = "exit 0" ] && cmp -s "$files_expected" "$output" ||
+      fail "game $round of 10, with a file: ended by '$ended', $(stat -c %s "$output" 2>/dev/null || echo 0) bytes written"
   done
-  [ "$played" = 10 ] && [ "$played_files" = 10 ] ||
-    fail "$played of 10 games typed and $played_files of 10 with a file played whole (the last ended by '$ended')"
 }
 
 case $case_name in
