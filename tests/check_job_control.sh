@@ -122,7 +122,8 @@ expect_default_from_last() {  # PATTERN WHAT [AFTER]
   [ $# -lt 3 ] || from=$((from + 1))
   runs >"$work/runs"
   if ! awk -F'\t' -v from="$from" 'NR == FNR { game[$0] = 1; next }
-      $1 >= from && (($2 == "game") != ($3 in game)) { wrong = 1 } END { exit wrong }' \
+      $1 >= from && ($2 == "other" || ($2 == "game") != ($3 in game)) { wrong = 1 }
+      END { exit wrong }' \
       "$work/game-lines" "$work/runs"; then
     fail "$2: from /$1/ on, not all the shell's text is on the terminal's own background and the game's on the game's"
   fi
