@@ -17,8 +17,8 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGQUIT};
 // of the line. SIGTTOU stays out: the terminal sends it at the start of a
 // write, before any byte, to a game in the background under `stty tostop`,
 // and held back it would let the write through.
-constexpr std::array kHeldWhileLineOut = {SIGINT, SIGTERM, SIGQUIT, SIGTSTP,
-                                          SIGHUP};
+constexpr std::array kHeldForALine = {SIGINT, SIGTERM, SIGQUIT, SIGTSTP,
+                                      SIGHUP};
 
 // Set by the handler, read by the game's path: the one state they share.
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
@@ -85,29 +85,19 @@ bool hung_up() { return hang_up_came != 0; }
 
 void note_hang_up() { hang_up_came = 1; }
 
-LineOut::LineOut() : before_() {
-  const sigset_t held = set_of(kHeldWhileLineOut);
+SignalsHeld::SignalsHeld(Held which) : before_() {
+  const sigset_t held =
+      which == Held::kHangUp ? set_of(kHangUp) : set_of(kHeldForALine);
   static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before_));
 }
 
-LineOut::~LineOut() {
+SignalsHeld::~SignalsHeld() {
   const int error = errno;
   static_cast<void>(sigprocmask(SIG_SETMASK, &before_, nullptr));
   errno = error;
 }
 
-HangUpHeld::HangUpHeld() : before_() {
-  const sigset_t held = set_of(kHangUp);
-  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &before_));
-}
-
-HangUpHeld::~HangUpHeld() {
-  const int error = errno;
-  static_cast<void>(sigprocmask(SIG_SETMASK, &before_, nullptr));
-  errno = error;
-}
-
-void HangUpHeld::let_pending_through() const {
+void SignalsHeld::let_hang_up_through() const {
   sigset_t pending;
   if (sigismember(&before_, SIGHUP) == 1 || sigpending(&pending) != 0 ||
       sigismember(&pending, SIGHUP) != 1) {

@@ -26,41 +26,37 @@ bool hang_up_ignored();
 bool hung_up();
 void note_hang_up();
 
-/// While one lives, the signals that end or stop the game wait: made while
-/// a line goes out to the terminal, so that none takes effect with part of
-/// the line, its colours without their reset, on the terminal.
-class LineOut {
- public:
-  LineOut();
-  LineOut(const LineOut&) = delete;
-  LineOut& operator=(const LineOut&) = delete;
-  LineOut(LineOut&&) = delete;
-  LineOut& operator=(LineOut&&) = delete;
-  /// Lets them through: any that came meanwhile takes effect now.
-  ~LineOut();
-
- private:
-  sigset_t before_;
+/// Which signals a SignalsHeld holds back.
+enum class Held {
+  /// Those that end or stop the game, and the hang-up: while a line goes
+  /// out to the terminal, so that none takes effect with part of the line,
+  /// its colours without their reset, on the terminal.
+  kWhileLineGoesOut,
+  /// The hang-up: while the read looks at the terminal, but while it waits
+  /// in ppoll with `as_before` as its mask, so that none comes between the
+  /// last look at `hung_up` and a read that would take a line typed for
+  /// the next shell.
+  kHangUp,
 };
 
-/// While one lives, a hang-up waits but while the read waits in ppoll with
-/// `while_waiting` as its mask, so that none comes between the last look at
-/// `hung_up` and a read that would take a line typed for the next shell.
-class HangUpHeld {
+/// While one lives, the signals `Held` names wait; any that came meanwhile
+/// takes effect once it ends.
+class SignalsHeld {
  public:
-  HangUpHeld();
-  HangUpHeld(const HangUpHeld&) = delete;
-  HangUpHeld& operator=(const HangUpHeld&) = delete;
-  HangUpHeld(HangUpHeld&&) = delete;
-  HangUpHeld& operator=(HangUpHeld&&) = delete;
-  ~HangUpHeld();
+  explicit SignalsHeld(Held which);
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  SignalsHeld(SignalsHeld&&) = delete;
+  SignalsHeld& operator=(SignalsHeld&&) = delete;
+  ~SignalsHeld();
 
-  [[nodiscard]] const sigset_t* while_waiting() const { return &before_; }
+  /// The signal mask as it was before.
+  [[nodiscard]] const sigset_t* as_before() const { return &before_; }
 
   /// A hang-up that came while held goes before any byte: let through now.
   /// ppoll would not let it through while a hung-up terminal always has
   /// something to say.
-  void let_pending_through() const;
+  void let_hang_up_through() const;
 
  private:
   sigset_t before_;

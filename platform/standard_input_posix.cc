@@ -86,9 +86,9 @@ void watch_parent(bool input_is_terminal, bool output_is_terminal) {
 }
 
 ssize_t read_terminal(char* buffer, std::size_t size) {
-  const HangUpHeld held;
+  const SignalsHeld held(Held::kHangUp);
   while (!hung_up()) {
-    held.let_pending_through();
+    held.let_hang_up_through();
     if (hung_up()) break;
     // A read of no bytes takes nothing and never waits, but meets what a
     // read would: a game in the background stops, as any that reads does,
@@ -98,7 +98,7 @@ ssize_t read_terminal(char* buffer, std::size_t size) {
       if (errno == EINTR) continue;
       return -1;
     }
-    switch (wait_for_input(held.while_waiting())) {
+    switch (wait_for_input(held.as_before())) {
       case Waited::kReady: {
         // What the terminal has; where another reader of a non-blocking
         // file took it first, the wait goes on.

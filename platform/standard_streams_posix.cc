@@ -9,7 +9,7 @@
 // line that the terminal takes only in part, as one whose output is full
 // does (a slow link, a reader that reads slowly): its colours are out and
 // their reset is not. So the signals that end or stop the game wait while
-// a line goes out (LineOut) and take effect once it is whole. A line is
+// a line goes out (SignalsHeld) and take effect once it is whole. A line is
 // begun only once the terminal has room, and that wait lets them through,
 // so that a terminal paused with Ctrl-S holds no signal back. Only SIGKILL
 // and SIGSTOP, which nothing can hold back, can still find a line cut.
@@ -129,7 +129,7 @@ bool write_coloured(std::string_view bytes) {
         kMostOfALine);
     const std::string_view line = coloured(bytes.substr(0, size), room);
     if (!wait_for_room()) return false;
-    const LineOut out;
+    const SignalsHeld out(Held::kWhileLineGoesOut);
     if (!write_all(STDOUT_FILENO, line, true)) return false;
     bytes.remove_prefix(size);
   }

@@ -367,12 +367,20 @@ class Session:
         return self.process.poll() is None
 
     def wait(self):
+        return self.until(self.watch.waiting, "waiting for input", "waited for input")
+
+    def stopped(self):
+        return self.until(self.watch.stopped, "stopping", "stopped")
+
+    def until(self, reached, doing, done):
+        """Until REACHED(pause) holds, taking the output meanwhile; then
+        what the command wrote before is taken too, and marked."""
         deadline = time.monotonic() + PATIENCE_SECONDS
-        while not self.watch.waiting(self.pass_time):
+        while not reached(self.pass_time):
             if not self.running():
-                return "the command ended instead of waiting for input"
+                return "the command ended instead of " + doing
             if time.monotonic() > deadline:
-                return "the command never waited for input"
+                return "the command never " + done
             self.pass_time(0.005)
         self.drain()
         return None
@@ -437,19 +445,6 @@ class Session:
         self.watch.sent()
         os.kill(self.pid, getattr(signal, "SIG" + name))
         self.signalled = time.monotonic()
-
-    def stopped(self):
-        """Until the command is stopped, taking its output meanwhile; then
-        what it wrote before is taken too, and marked."""
-        deadline = time.monotonic() + PATIENCE_SECONDS
-        while not self.watch.stopped(self.pass_time):
-            if not self.running():
-                return "the command ended instead of stopping"
-            if time.monotonic() > deadline:
-                return "the command never stopped"
-            self.pass_time(0.005)
-        self.drain()
-        return None
 
     def stall(self):
         """Until the command sleeps in a write that its terminal holds
