@@ -61,6 +61,7 @@ bool wait_until_ready(int fd, short events) {
 
 void watch_parent(bool input_is_terminal, bool output_is_terminal) {
 #if defined(__linux__) && defined(SYS_pidfd_open)
+  if (!input_is_terminal && !output_is_terminal) return;
   const pid_t session = ::getsid(0);
   const bool controlling =
       (input_is_terminal && ::tcgetsid(STDIN_FILENO) == session) ||
