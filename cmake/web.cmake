@@ -92,6 +92,10 @@ set(racing_web_link_options
     -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
     -sEXIT_RUNTIME=0)
 
+# The rules, "Zasady", written from career/'s tables into the page's words.
+set(racing_web_rules ${PROJECT_BINARY_DIR}/rules.html)
+racing_fill_rules(${web}/rules.html ${racing_web_rules} MINUS "−")
+
 # Makes NAME.html in the build tree from the executable TARGET.
 function(racing_web_page target name)
   target_link_options(${target} PRIVATE ${racing_web_link_options})
@@ -108,7 +112,7 @@ function(racing_web_page target name)
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
-            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            -DRULES=${racing_web_rules}
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon} -DGREEN=${racing_web_green} -DWHITE=${racing_web_white}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
@@ -117,7 +121,7 @@ function(racing_web_page target name)
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
-            ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            ${racing_web_rules}
             ${PROJECT_SOURCE_DIR}/tools/icon
     COMMENT "Making ${name}.html"
     VERBATIM)

@@ -16,6 +16,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -1402,25 +1403,36 @@ class ScrollbackTest(PageTestCase):
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
 
 
-def man_table(heading):
-    """The rows of the man page's table under HEADING, each a list of its
-    fields, without the glosses for the English reader: the tables that
-    career/documents_test.cc checks against the game's."""
-    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
-        text = page.read()
-    table = text[text.index(f'.SS {heading}\n.TS\n'):]
-    rows = table[:table.index('\n.TE\n')].split('\n')[4:]
-    return [re.sub(r' \([^)]*\)', '', row).split(';') for row in rows]
+def rules_filled(source):
+    """SOURCE, lines of a document's source, as the build fills them with
+    the rules' tables and amounts: by racing-rules, whose path CTest gives
+    in RACING_RULES."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'source'), 'w', encoding='utf-8') as file:
+            file.write(source)
+        subprocess.run([os.environ['RACING_RULES'], os.path.join(folder, 'source'),
+                        os.path.join(folder, 'filled')], check=True)
+        with open(os.path.join(folder, 'filled'), encoding='utf-8') as file:
+            return file.read()
 
 
-def man_prose():
-    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
-        return ' '.join(page.read().split())
+def rules_values(*names):
+    """The rules' values that NAMES name as a document's source names them
+    ('entry_fee', 'level.3.won_score'), by name."""
+    filled = rules_filled('\t'.join('{{%s}}' % name for name in names) + '\n')
+    return dict(zip(names, filled.rstrip('\n').split('\t')))
+
+
+def rules_rows(*fields):
+    """Each row of a table of the rules, the values of its FIELDS
+    ('level.name' and the like) in a list."""
+    filled = rules_filled('\t'.join('{{%s}}' % field for field in fields) + '\n')
+    return [line.split('\t') for line in filled.splitlines()]
 
 
 class RulesTest(PageTestCase):
-    """"Zasady": the rules on the page, a web player's only man page, made
-    from the tables the man page has and the game plays by."""
+    """"Zasady": the rules on the page, a web player's only man page, its
+    tables and amounts written from the rules the game plays by."""
     DEVICE = PHONE
 
     def test_zasady_states_the_levels_upgrades_prizes_and_score(self):
@@ -1430,21 +1442,24 @@ class RulesTest(PageTestCase):
         self.wait_until(lambda: self.run_js("return document.getElementById('rules').open"), 'no rules shown')
         tables = self.run_js('''
             return Array.from(document.querySelectorAll('#rules table'), (table) =>
-                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.textContent)))''')
-        levels = [['inny' if number == 'other' else f'{number} {name}', funds.replace(' zl', ' zł')]
-                  for number, name, funds in man_table('Levels')]
-        upgrades = [[f'{number} {name}'] + ([price.replace(' zl', ' zł'), wins.replace('wins race', 'wyścig'),
-                                             second.replace('second in race', 'wyścigu')] if price else ['', '', ''])
-                    for number, name, price, wins, second in man_table('Upgrades')]
+                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.innerText)))''')
+        amounts = rules_values('unlisted_funds', 'nothing_number', 'nothing_name', 'first_prize',
+                               'second_prize', 'third_prize', 'takes_part', 'stays_away', 'level_step',
+                               'base_score', 'championship_bonus')
+        levels = [[f'{number} {name}', f'{funds} zł']
+                  for number, name, funds in rules_rows('level.number', 'level.name', 'level.funds')]
+        levels.append(['inny', f'{amounts["unlisted_funds"]} zł'])
+        upgrades = [[f'{number} {name}', f'{price} zł', f'wyścig {wins}', f'wyścigu {second}']
+                    for number, name, price, wins, second in rules_rows(
+                        'upgrade.number', 'upgrade.name', 'upgrade.price', 'upgrade.wins', 'upgrade.second')]
+        upgrades.append([f'{amounts["nothing_number"]} {amounts["nothing_name"]}', '', '', ''])
         self.assertEqual([levels, upgrades], tables)
         text = ' '.join(self.driver.find_element(By.ID, 'rules').text.split())
-        prose = man_prose()
-        prizes = re.search(r'First place pays (\d+) zl, second (\d+) zl and third (\d+) zl\.', prose).groups()
-        answers = re.search(r'answers (\d+) to take part or (\d+) to stay away', prose).groups()
-        score = re.search(r'The score is \(level \\- 1\) \\\(mu (\d+) \+ (\d+), plus (\d+) when', prose).groups()
-        for said in ('Pierwsze miejsce daje %s zł, drugie %s zł, trzecie %s zł.' % prizes,
-                     'odpowiedź %s to start w mistrzostwach, %s rezygnacja' % answers,
-                     'Wynik to (poziom − 1) × %s + %s, a za wygrane mistrzostwa %s więcej' % score):
+        for said in ('Pierwsze miejsce daje {first_prize} zł, drugie {second_prize} zł, trzecie {third_prize} zł.',
+                     'odpowiedź {takes_part} to start w mistrzostwach, {stays_away} rezygnacja',
+                     'Wynik to (poziom − 1) × {level_step} + {base_score}, a za wygrane mistrzostwa '
+                     '{championship_bonus} więcej'):
+            said = said.format(**amounts)
             self.assertIn(said, text)
         self.assertEqual('rules-close', self.run_js('return document.activeElement.id'))
         width = self.run_js("return document.getElementById('rules').getBoundingClientRect().right")
