@@ -107,7 +107,6 @@ RulesValues::RulesValues() {
     add("level", row, "number", number(level.number));
     add("level", row, "name", text(level_name(level)));
     add("level", row, "funds", number(level.starting_funds));
-    add("level", row, "score", number(final_score(level.number, false)));
     add("level", row, "won_score", number(final_score(level.number, true)));
   }
   for (std::size_t row = 0; row < career::kCatalogue.size(); ++row) {

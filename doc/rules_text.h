@@ -6,7 +6,7 @@
 //   {{table.field}}       a field of a table's row; a line that names one
 //                         is written once for each row of that table
 //   {{table.N.field}}     that field of the table's Nth row, counted from 1
-// The tables are `level` (number, name, funds, score, won_score) and
+// The tables are `level` (number, name, funds, won_score) and
 // `upgrade` (number, name, english, price, wins, second).
 #ifndef RACING_DOC_RULES_TEXT_H_
 #define RACING_DOC_RULES_TEXT_H_
