@@ -1,8 +1,8 @@
 # What a desktop makes of the installed game (component desktop): a menu
 # entry that opens it in a terminal, AppStream metainfo for software centres,
-# its releases taken from NEWS.md, and its icon in the hicolor theme, drawn by
-# tools/icon at the sizes menus ask for and as SVG. Expects racing_news,
-# racing_holder, RACING_PYTHON3 and CPACK_PACKAGE_DESCRIPTION.
+# its releases taken from NEWS.md, and its icon in the hicolor theme, the SVG
+# and PNGs of it at the sizes menus ask for (cmake/icon.cmake). Expects
+# racing_news, racing_holder and CPACK_PACKAGE_DESCRIPTION.
 
 # AppStream's reverse-DNS name, of the project's own address.
 set(racing_appstream_id invalid.racing_manager.racing_manager)
@@ -81,28 +81,15 @@ ${racing_releases}  </releases>
 </component>
 ")
 
+include(${CMAKE_CURRENT_LIST_DIR}/icon.cmake)
 set(racing_icon_dir ${PROJECT_BINARY_DIR}/desktop/icons)
 set(racing_icons)
 foreach(size IN LISTS racing_icon_sizes)
   set(icon ${racing_icon_dir}/${size}x${size}/apps/${PROJECT_NAME}.png)
-  add_custom_command(
-    OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/${size}x${size}/apps
-    COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon png ${size} ${icon}
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
-    COMMENT "Drawing the ${size} px icon"
-    VERBATIM)
+  racing_icon_png(${icon} ${size})
   list(APPEND racing_icons ${icon})
 endforeach()
-set(icon ${racing_icon_dir}/scalable/apps/${PROJECT_NAME}.svg)
-add_custom_command(
-  OUTPUT ${icon}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/scalable/apps
-  COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon svg ${icon}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
-  COMMENT "Drawing the scalable icon"
-  VERBATIM)
-list(APPEND racing_icons ${icon})
+file(COPY ${racing_icon_svg} DESTINATION ${racing_icon_dir}/scalable/apps)
 add_custom_target(racing_icons ALL DEPENDS ${racing_icons})
 
 install(FILES ${racing_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

@@ -32,10 +32,11 @@ set(racing_holder "${CMAKE_MATCH_1}")
 set(racing_holder_name "${CMAKE_MATCH_3}")
 set(racing_licence_terms "${CMAKE_MATCH_4}")
 
-# The icon, drawn by tools/icon, is the .exe's and the desktop's; the game
-# as ./play builds it needs neither, nor python3.
+# The icon, rendered by rsvg-convert (cmake/icon.cmake), is the .exe's and
+# the desktop's, whose packages python3 writes the notices of; the game as
+# ./play builds it needs neither.
 option(RACING_DESKTOP
-       "Install a desktop entry, AppStream metainfo and icons with the game (needs python3)"
+       "Install a desktop entry, AppStream metainfo and icons with the game (needs rsvg-convert)"
        ON)
 if(WIN32 OR RACING_DESKTOP)
   find_program(RACING_PYTHON3 python3 REQUIRED)

@@ -45,8 +45,8 @@ expect_files() {  # DIR WHAT
 
 # What a desktop shows of the game in ROOT: a menu entry that runs it in a
 # terminal, the software centre's metainfo with a release for each NEWS.md
-# entry, and the icon tools/icon draws at each size; each file as its own
-# validator judges it.
+# entry, and the game's icon at each size (check_icon.py); each file as its
+# own validator or reader judges it.
 icon_sizes="16 22 24 32 48 64 128 256"
 expect_desktop_files() {  # ROOT VERSION
   local entry=$1/usr/share/applications/racing-manager.desktop size png
@@ -70,14 +70,9 @@ expect_desktop_files() {  # ROOT VERSION
   diff "$work/releases.expected" "$work/releases" ||
     fail "the metainfo's releases are not NEWS.md's entries (above: < NEWS.md, > metainfo)"
 
-  for size in $icon_sizes; do
-    png=$1/$icons/${size}x$size/apps/racing-manager.png
-    python3 "$source/tools/icon" png "$size" "$work/icon.png"
-    cmp -s "$work/icon.png" "$png" || fail "the ${size}x$size icon is not tools/icon's of that size"
-  done
-  python3 "$source/tools/icon" svg "$work/icon.svg"
-  cmp -s "$work/icon.svg" "$1/$icons/scalable/apps/racing-manager.svg" ||
-    fail "the scalable icon is not tools/icon's"
+  # shellcheck disable=SC2086 # the sizes, split
+  /usr/bin/python3 "$tests_dir/check_icon.py" "$source/art/colours" "$1/$icons" $icon_sizes \
+    >"$work/icon" || { cat "$work/icon"; fail "the package's icons are not the game's (above)"; }
 }
 
 # The help's last line names the manual, which the package under ROOT

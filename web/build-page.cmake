@@ -1,7 +1,7 @@
 # Makes one self-contained page: the template with the styles and one
 # script, the game's module and the page's glue, written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
-# that a host serves, the game's colours (#rrggbb, as tools/icon states
+# that a host serves, the game's colours (#rrggbb, as art/colours states
 # them), the rules' HTML (web/rules.html as the build fills it), and the
 # most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...

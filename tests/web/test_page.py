@@ -153,6 +153,28 @@ Object.defineProperty(window, 'createRacingManager', {
 });
 '''
 
+# With HOLD_READS, the game's reads let through as they come, as many as
+# the test allows (window.allowReads), so that the test knows when the
+# lines of the replies it let through have all been written.
+METERED_READS = '''
+window.readsLeft = Infinity;
+const release = () => {
+  while (window.readsLeft > 0 && window.heldReads.length > 0) {
+    window.readsLeft -= 1;
+    window.heldReads.shift()();
+  }
+};
+window.heldReads.push = function (...reads) {
+  Array.prototype.push.apply(this, reads);
+  release();
+};
+window.allowReads = (count) => {
+  window.readsLeft = count;
+  release();
+};
+release();
+'''
+
 
 class PageTestCase(unittest.TestCase):
     """One Chromium per class; each test opens the page afresh."""
@@ -308,15 +330,19 @@ class PageTestCase(unittest.TestCase):
         try:
             self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=folder)
             self.press('save')
+            # Finished once Chromium has renamed its file in progress to
+            # the file's own name: the folder then holds no other.
             names = self.wait_until(
-                lambda: [n for n in os.listdir(folder) if not n.endswith('.crdownload')],
-                'nothing was saved', seconds=120)
+                lambda: (names := os.listdir(folder)) and not any(n.endswith('.crdownload') for n in names)
+                and names, 'nothing was saved', seconds=120)
             self.assertEqual(1, len(names), names)
             self.assertRegex(names[0], r'^racing-manager-\d{4}-\d\d-\d\d-\d{4}\.txt$')
             with open(os.path.join(folder, names[0]), 'rb') as record:
                 return record.read()
         finally:
-            shutil.rmtree(folder)
+            # A download still under way when a check failed must not hide
+            # the failure behind its own.
+            shutil.rmtree(folder, ignore_errors=True)
 
     def assert_same_lines(self, expected, actual, what):
         """EXPECTED and ACTUAL the same lines; else the first that differs,
@@ -343,17 +369,32 @@ class PageTestCase(unittest.TestCase):
         self.play_turns(game, 2)
         return self.turn(game.waits[-1])
 
-    def paste_refusals(self, count, url=None):
+    def paste_refusals(self, count, url=None, metered=False):
         """A new game at level 4, COUNT refusals pasted at race 1's prompt;
-        returns the log where they were pasted."""
+        returns the log where they were pasted. METERED, the game reads
+        none of them until the test lets it (let_read)."""
         expected = self.refused(0)
-        self.open_page(url=url)
+        self.open_page(url=url, hold_reads=metered)
+        if metered:
+            self.run_js(METERED_READS)
         prompt = self.first_prompt()
         self.type_line(Typed('4', '\n'))
         at_race_1 = self.turn(prompt)
         self.assertEqual(expected, at_race_1)
+        if metered:
+            self.run_js('window.allowReads(0)')
         self.paste('4\n' * count)
         return at_race_1
+
+    def let_read(self, count, wait=True):
+        """Lets a metered game take COUNT more reads; WAIT, until it has
+        taken them and the page has drawn all they wrote."""
+        self.run_js('window.allowReads(window.readsLeft + arguments[0])', count)
+        if not wait:
+            return
+        self.wait_until(lambda: self.run_js('return window.readsLeft === 0 && window.heldReads.length > 0'),
+                        'the game did not read the replies it was let', seconds=120)
+        self.driver.execute_async_script('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))')
 
     def first_prompt(self):
         """The log when the game first waits: the opening of every game."""
@@ -1363,6 +1404,9 @@ class ScrollbackTest(PageTestCase):
         return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
 
     def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
+        # The game reads a part of the paste at each step, never all of
+        # it: the lines the test checks have come, and the replies left
+        # wait below the log all along.
         cases = [
             ('the wheel up, "Na koniec"', lambda: self.wheel(-600),
              lambda: self.driver.find_element(By.ID, 'to-end').click()),
@@ -1372,18 +1416,17 @@ class ScrollbackTest(PageTestCase):
         ]
         for why, up, back in cases:
             with self.subTest(why):
-                self.paste_refusals(100000)
-                time.sleep(0.2)
-                self.assertEqual('playing', self.run_js("return document.getElementById('log').dataset.game"),
-                                 'the paste was read already: nothing was tried')
+                self.paste_refusals(100000, metered=True)
+                # Lines arrive while the player scrolls.
+                self.let_read(20000, wait=False)
                 up()
                 self.wait_until(lambda: self.distance_from_bottom() > 300, 'the log did not scroll up, or pulled the player back at once')
-                time.sleep(0.5)
+                self.let_read(2000)
                 self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
                 self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
                 back()
                 self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
-                time.sleep(0.3)
+                self.let_read(2000)
                 self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
                 self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
 
