@@ -55,6 +55,9 @@ expect_desktop_files() {  # ROOT VERSION
   grep -qx 'Terminal=true' "$entry" || fail "the desktop entry does not open a terminal"
   grep -qx 'Exec=/usr/games/racing-manager' "$entry" || fail "the desktop entry does not run /usr/games/racing-manager"
   grep -qx 'Icon=racing-manager' "$entry" || fail "the desktop entry does not name the icon"
+  for key in Name GenericName Comment Keywords; do
+    grep -q "^$key\[pl\]=." "$entry" || fail "the desktop entry has no $key in Polish"
+  done
 
   appstreamcli validate --no-net --pedantic "$1/$metainfo" >"$work/validate" 2>&1 ||
     { cat "$work/validate"; fail "appstreamcli finds the metainfo invalid (above)"; }
@@ -65,6 +68,9 @@ expect_desktop_files() {  # ROOT VERSION
   grep -q '<component type="console-application">' "$1/$metainfo" || fail "the metainfo is no console-application's"
   grep -q '<binary>racing-manager</binary>' "$1/$metainfo" || fail "the metainfo provides no racing-manager binary"
   grep -q '<content_rating type="oars-1\.1"' "$1/$metainfo" || fail "the metainfo has no OARS content rating"
+  for element in name summary p; do
+    grep -q "<$element xml:lang=\"pl\">." "$1/$metainfo" || fail "the metainfo has no $element in Polish"
+  done
   sed -n 's/^## \([^ ]*\) (\([0-9-]*\))$/<release version="\1" date="\2">/p' "$source/NEWS.md" >"$work/releases.expected"
   grep -o '<release [^>]*>' "$1/$metainfo" >"$work/releases"
   diff "$work/releases.expected" "$work/releases" ||
