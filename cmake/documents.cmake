@@ -1,8 +1,8 @@
-# The players' documents, with the rules written into them from career/
-# (rules_text.cmake): on Windows the zip's README; elsewhere the man page,
-# one for `cmake --install` and the .deb, whose SEE ALSO names the doc
-# directory, and one for the tarball, which names the files beside bin/,
-# and the tarball's README.
+# The players' documents, each in Polish with the English beside it, and
+# the rules written into them from career/ (rules_text.cmake): on Windows
+# the zip's READMEs; elsewhere the man pages, a pair for `cmake --install`
+# and the .deb, whose SEE ALSO names the doc directory, and a pair for the
+# tarball, which names the files beside bin/, and the tarball's READMEs.
 # Expects racing_fill_rules (rules_text.cmake), RACING_RELEASE_DATE,
 # GNUInstallDirs and, but on Windows,
 # racing_changelog (debian_documents.cmake).
@@ -27,34 +27,54 @@ function(racing_document source output)
 endfunction()
 
 if(WIN32)
-  # As Notepad shows it: CR LF.
-  racing_document(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
+  # As Notepad shows them: UTF-8 and CR LF. README.txt, which --help
+  # names, is the Polish one.
+  set(readmes ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/README-en.txt)
+  racing_document(${PROJECT_SOURCE_DIR}/doc/README-windows.pl.txt
                   ${PROJECT_BINARY_DIR}/README.txt NEWLINE_STYLE CRLF)
-  add_custom_target(racing_documents ALL DEPENDS ${PROJECT_BINARY_DIR}/README.txt)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  racing_document(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
+                  ${PROJECT_BINARY_DIR}/README-en.txt NEWLINE_STYLE CRLF)
+  add_custom_target(racing_documents ALL DEPENDS ${readmes})
+  install(FILES ${readmes} DESTINATION .)
   return()
 endif()
 
 # Each page names the version it documents, and the release notes and the
 # licence where the package that holds it has them: in the doc directory
 # where `cmake --install` puts them, or beside bin/ in a tarball.
+# Each in the page's language, English first.
 set(racing_man_documents_installed
-    ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
+    ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright ."
+    ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\noraz licencja w pliku\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
 set(racing_man_documents_tarball
-    ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball.")
+    ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball."
+    ".I NEWS\noraz licencja w pliku\n.I LICENSE\nobok katalogu\n.I bin/\nw archiwum.")
 set(racing_man_pages)
 foreach(package IN ITEMS installed tarball)
   if(package STREQUAL "installed")
-    set(page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
+    set(directory ${PROJECT_BINARY_DIR}/doc)
     set(component COMPONENT debian)
   else()
-    set(page ${PROJECT_BINARY_DIR}/tarball/racing-manager.6)
+    set(directory ${PROJECT_BINARY_DIR}/tarball)
     set(component COMPONENT tarball EXCLUDE_FROM_ALL)
   endif()
-  set(RACING_MAN_DOCUMENTS "${racing_man_documents_${package}}")
-  racing_document(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${page} MINUS "\\-")
-  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 ${component})
-  list(APPEND racing_man_pages ${page})
+  # The English page where man looks first, the Polish where a Polish
+  # locale has it look (man/pl/man6), each from its source in doc/.
+  foreach(language IN ITEMS en pl)
+    if(language STREQUAL "en")
+      set(source racing-manager.6)
+      set(where "")
+      list(GET racing_man_documents_${package} 0 RACING_MAN_DOCUMENTS)
+    else()
+      set(source racing-manager.${language}.6)
+      set(where ${language}/)
+      list(GET racing_man_documents_${package} 1 RACING_MAN_DOCUMENTS)
+    endif()
+    set(page ${directory}/${where}racing-manager.6)
+    racing_document(${PROJECT_SOURCE_DIR}/doc/${source} ${page} MINUS "\\-")
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${where}man6 ${component})
+    list(APPEND racing_man_pages ${page})
+  endforeach()
 endforeach()
 
 # gzip -9n: the smallest file, and no name or time in it, so that two
@@ -71,9 +91,11 @@ foreach(document IN LISTS racing_man_pages racing_changelog)
 endforeach()
 add_custom_target(racing_documents ALL DEPENDS ${racing_gzipped})
 
-# The tarball's README at its top, never installed into a prefix: what it
-# is, how to run and check it.
-configure_file(${PROJECT_SOURCE_DIR}/doc/README-linux.txt
+# The tarball's READMEs at its top, never installed into a prefix: what it
+# is, how to run and check it; README in Polish, README.en in English.
+configure_file(${PROJECT_SOURCE_DIR}/doc/README-linux.pl.txt
                ${PROJECT_BINARY_DIR}/tarball/README @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tarball/README
+configure_file(${PROJECT_SOURCE_DIR}/doc/README-linux.txt
+               ${PROJECT_BINARY_DIR}/tarball/README.en @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarball/README ${PROJECT_BINARY_DIR}/tarball/README.en
         DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
