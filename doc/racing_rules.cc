@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/file_sink.h"
 #include "doc/rules_text.h"
 
 namespace {
@@ -21,16 +22,7 @@ File open(const char* name, const char* mode) {
   return {std::fopen(name, mode), &std::fclose};
 }
 
-class FileSink final : public console::OutputSink {
- public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
-  bool write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  }
-
- private:
-  std::FILE* file_;
-};
+using console::FileSink;
 
 void say(console::OutputSink& out,
          std::initializer_list<std::string_view> pieces) {
