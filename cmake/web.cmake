@@ -79,6 +79,10 @@ set(racing_web_link_options
     -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
     -sEXIT_RUNTIME=0)
 
+# The rules, "Zasady", written from career/'s tables into the page's words.
+set(racing_web_rules ${PROJECT_BINARY_DIR}/rules.html)
+racing_fill_rules(${web}/rules.html ${racing_web_rules} MINUS "−")
+
 # Makes NAME.html in the build tree from the executable TARGET.
 function(racing_web_page target name)
   target_link_options(${target} PRIVATE ${racing_web_link_options})
@@ -95,7 +99,7 @@ function(racing_web_page target name)
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
-            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            -DRULES=${racing_web_rules}
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon} -DGREEN=${racing_colour_green}
             -DWHITE=${racing_colour_white}
@@ -105,7 +109,7 @@ function(racing_web_page target name)
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
-            ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            ${racing_web_rules}
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})

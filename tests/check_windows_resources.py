@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Reads the Windows game's resources back, as Explorer and Windows read them:
-its version information must be project()'s and LICENSE's, its icon the
+its version information must be project()'s and LICENSE's, in U.S. English
+and in Polish (DESCRIPTION_PL, the Polish one's description), its icon the
 game's in the colours of art/colours at each size Windows asks for, and its
 manifest must ask for no more rights than the user's and name Windows 10
 and 11.
 
-  check_windows_resources.py WINDRES GAME.exe COLOURS VERSION DESCRIPTION LICENSE
+  check_windows_resources.py WINDRES GAME.exe COLOURS VERSION DESCRIPTION DESCRIPTION_PL LICENSE
 """
 
 import io
@@ -22,6 +23,10 @@ from PIL import Image
 from check_icon import image_faults, read_colours
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# The version information's languages, each with its code page (Unicode):
+# a table of strings each, as Explorer picks by the user's language.
+ENGLISH, POLISH = 0x409, 0x415
+UNICODE = 1200
 # What Windows' guidelines ask of an application's icon: the small and the
 # large icons, the taskbar's, and Explorer's views up to the largest.
 ICON_SIZES = (16, 24, 32, 48, 256)
@@ -74,17 +79,28 @@ def version_blocks(data, offset=0):
 
 
 def strings(block):
-    """The StringFileInfo's values, by name."""
+    """The StringFileInfo's tables, by their language and code page as the
+    table's key spells them ('040904B0'), each its values by name."""
     found = {}
     for key, _, tables in block[2]:
         if key == 'StringFileInfo':
-            for _, _, values in tables:
-                for name, value, _ in values:
-                    found[name] = value.decode('utf-16-le').rstrip('\0')
+            for language, _, values in tables:
+                found[language.upper()] = {name: value.decode('utf-16-le').rstrip('\0')
+                                           for name, value, _ in values}
     return found
 
 
-def main(windres, game, colours, version, description, licence):
+def translations(block):
+    """The languages and code pages VarFileInfo's Translation lists."""
+    for key, _, variables in block[2]:
+        if key == 'VarFileInfo':
+            for name, value, _ in variables:
+                if name == 'Translation':
+                    return list(struct.iter_unpack('<HH', value))
+    return []
+
+
+def main(windres, game, colours, version, description, description_pl, licence):
     with tempfile.TemporaryDirectory() as work:
         res = Path(work, 'game.res')
         read = subprocess.run([windres, '-i', game, '-O', 'res', '-o', str(res)],
@@ -115,10 +131,15 @@ def main(windres, game, colours, version, description, licence):
             'LegalCopyright': holder,
             'OriginalFilename': 'racing-manager.exe',
         }
-        values = strings(block)
-        for name, value in expected.items():
-            if values.get(name) != value:
-                fail(f'{name} is {values.get(name)!r}, not {value!r}')
+        tables = strings(block)
+        for language, its_description in ((ENGLISH, description), (POLISH, description_pl)):
+            key = f'{language:04X}{UNICODE:04X}'
+            values = tables.get(key, {})
+            for name, value in dict(expected, FileDescription=its_description).items():
+                if values.get(name) != value:
+                    fail(f'{name} in {key} is {values.get(name)!r}, not {value!r}')
+        if translations(block) != [(ENGLISH, UNICODE), (POLISH, UNICODE)]:
+            fail(f'the Translation lists {translations(block)}, not English and Polish in Unicode')
 
         # The icon: its group's every image read as Windows reads it, an
         # icon of that one image, PNG or bitmap.
@@ -166,6 +187,6 @@ def main(windres, game, colours, version, description, licence):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -13,7 +13,7 @@ add_test(NAME resources.version_icon_and_manifest
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_resources.py
                  ${CMAKE_RC_COMPILER} $<TARGET_FILE:racing-manager>
                  ${racing_art}/colours ${PROJECT_VERSION}
-                 ${PROJECT_DESCRIPTION} ${PROJECT_SOURCE_DIR}/LICENSE)
+                 ${PROJECT_DESCRIPTION} ${RACING_DESCRIPTION_PL} ${PROJECT_SOURCE_DIR}/LICENSE)
 
 racing_script_cases(windows_console_cases
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh)
