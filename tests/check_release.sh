@@ -124,6 +124,7 @@ checkout|true|0|0|
 checkout|echo more >>README.md|1|0| M README.md
 checkout|echo new >new|1|0|?? new
 checkout|git rm -q --cached doc/page|1|0|D  doc/page
+checkout|chmod +x README.md|1|0| M README.md
 checkout|mkdir -p build/x && echo built >build/x/game|0|0|
 checkout|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
 checkout|rm -rf .git && echo 'gitdir: /nowhere' >.git|1|1|pack-source: git names no commit of this checkout
@@ -132,6 +133,8 @@ unpacked|true|0|0|
 unpacked|echo more >>README.md|1|0|README.md: FAILED
 unpacked|rm doc/page|1|0|doc/page: FAILED open or read
 unpacked|echo new >doc/new|1|0|doc/new: not in .release
+unpacked|chmod +x README.md|1|0|README.md: executable, and not in .release's list of executables
+unpacked|chmod -x tools/tarball|1|0|tools/tarball: not executable, and in .release's list of executables
 unpacked|mkdir -p build && echo built >build/game|0|0|
 unpacked|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
 unpacked|rm .release|1|1|pack-source: neither git nor .release tells which commit this tree is
@@ -243,8 +246,9 @@ ROWS
 
   buildinfo-write)
     # A database of a few packages: alternatives, a virtual package, a
-    # pre-dependency, an architecture qualifier, one removed and one that
-    # nothing needs.
+    # pre-dependency, an architecture qualifier, one removed, one that
+    # nothing needs, and another architecture's: a library installed for
+    # both, and a package of that one alone that needs it.
     mkdir "$work/db"
     cat >"$work/db/status" <<'STATUS'
 Package: tool
@@ -276,6 +280,18 @@ Architecture: amd64
 Multi-Arch: same
 Version: 1:5
 
+Package: library
+Status: install ok installed
+Architecture: armhf
+Multi-Arch: same
+Version: 1:5
+
+Package: cross
+Status: install ok installed
+Architecture: armhf
+Version: 7
+Depends: library
+
 Package: unneeded
 Status: install ok installed
 Architecture: amd64
@@ -299,8 +315,19 @@ STATUS
     sed -i '/^Commit: /a Release: not a release: built from a tree that may differ from its commit' "$work/expected"
     diff -u "$work/expected" "$work/BUILDINFO" ||
       fail "BUILDINFO of --not-a-release does not say so after its commit (above)"
-    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 absent >/dev/null 2>&1 &&
-      fail "buildinfo write takes a package that is not installed"
+    # Another architecture's package, named, with what it needs of that
+    # architecture.
+    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1798070400 tool cross:armhf \
+      >"$work/BUILDINFO" || fail "buildinfo write tool cross:armhf failed"
+    printf '%s\n' 'base 3+deb12u1' 'cross:armhf 7' 'library 1:5' 'library:armhf 1:5' 'other 2.1' \
+      'provider 4' 'tool 1.0-1' | buildinfo "$work/expected" c0ffee
+    sed -i 's/^Build-Architecture: .*/Build-Architecture: '"$(dpkg --print-architecture)"'/' "$work/expected"
+    diff -u "$work/expected" "$work/BUILDINFO" ||
+      fail "BUILDINFO does not list another architecture's package with what it needs of its own (above)"
+    for absent in absent cross tool:armhf; do
+      DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 "$absent" >/dev/null 2>&1 &&
+        fail "buildinfo write takes $absent, which is not installed"
+    done
     ;;
 
   buildinfo-compare)
