@@ -35,6 +35,16 @@ checkout() {  # DIR [TOOL...]
     -c user.email=test@invalid -c commit.gpgsign=false commit -qm one
 }
 
+# A checkout for dist whose one preset, musl, runs the CMake lines given
+# as it configures and makes no game, so that dist ends there.
+configuring_checkout() {  # DIR CMAKE_LINES
+  mkdir "$1"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n%s\n' "$2" >"$1/CMakeLists.txt"
+  printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
+    >"$1/CMakePresets.json"
+  checkout "$1" dist
+}
+
 # Runs a tool on rows of a table read from stdin: each row a change to the
 # fixture tree $work/tree (after FILE is put back from its copy), the
 # arguments, the status, and what it prints, its lines joined by spaces
@@ -165,29 +175,109 @@ ROWS
   dist-path)
     # dist runs Debian's tools, whatever the caller's PATH holds first:
     # a python3, cmake, git and strace of its own here record that they
-    # ran. The checkout's one preset runs python3 as it configures, and
-    # makes no game, so that dist ends there.
+    # ran. The checkout's build runs python3.
     mkdir "$work/planted"
     for tool in python3 cmake git strace; do
       printf '#!/bin/sh\necho "$0" >>"%s"\nexec /usr/bin/%s "$@"\n' "$work/planted/ran" "$tool" \
         >"$work/planted/$tool"
     done
     chmod +x "$work/planted/"*
-    mkdir "$work/checkout"
-    cat >"$work/checkout/CMakeLists.txt" <<LISTS
-cmake_minimum_required(VERSION 3.25)
-project(fixture NONE)
-execute_process(COMMAND python3 -c "import sys; print(sys.executable)"
-                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)
-LISTS
-    printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
-      >"$work/checkout/CMakePresets.json"
-    checkout "$work/checkout" dist
+    configuring_checkout "$work/checkout" "execute_process(COMMAND python3 -c \"import sys; print(sys.executable)\"
+                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)"
     PATH=$work/planted:$PATH "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
       >"$work/stdout" 2>&1 || true
     [ ! -e "$work/planted/ran" ] || fail "dist ran the PATH's own $(paste -sd ' ' "$work/planted/ran")"
     [ "$(cat "$work/python3" 2>/dev/null)" = /usr/bin/python3 ] ||
       { cat "$work/stdout"; fail "the build's python3 was '$(cat "$work/python3" 2>/dev/null)', not /usr/bin/python3 (above)"; }
+    ;;
+
+  dist-environment)
+    # The builds see dist's own environment, whatever the caller's holds:
+    # each row a kind of variable that changes a build, set for dist, and
+    # none of them reaches the checkout's build, which records what it
+    # sees; dist names each one that it left out. The time and the job
+    # count, which change no byte, are passed on; the home is one of dist's.
+    configuring_checkout "$work/checkout" "execute_process(COMMAND env OUTPUT_FILE $work/environment)"
+    mkdir "$work/home"
+    variables=(HOME="$work/home" SOURCE_DATE_EPOCH=1798070400 CMAKE_BUILD_PARALLEL_LEVEL=3)
+    left_out=()
+    while IFS='|' read -r variable value; do
+      variables+=("$variable=$value")
+      left_out+=("$variable")
+    done <<'ROWS'
+DEB_BUILD_OPTIONS|noopt nostrip
+DEB_CXXFLAGS_APPEND|-O0
+DEB_LDFLAGS_MAINT_SET|-Wl,-z,norelro
+DEB_BUILD_MAINT_OPTIONS|hardening=-all
+DEB_HOST_ARCH|armhf
+DPKG_ADMINDIR|/nowhere
+EMCC_CFLAGS|-Os
+EMCC_FORCE_STDLIBS|1
+EM_CACHE|/nowhere
+CFLAGS|-O0
+CXXFLAGS|-O0
+CPPFLAGS|-DDEBUG
+LDFLAGS|-s
+MAKEFLAGS|-j1
+CC|tcc
+CXX|clang++-16
+CMAKE_TOOLCHAIN_FILE|/nowhere.cmake
+CMAKE_BUILD_TYPE|Debug
+CMAKE_CXX_COMPILER_LAUNCHER|ccache
+GIT_CONFIG_PARAMETERS|'tar.umask'='0'
+TAR_OPTIONS|--owner=1000
+GZIP|-1
+LD_LIBRARY_PATH|/nowhere
+PYTHONPATH|/nowhere
+NODE_OPTIONS|--max-old-space-size=64
+ROWS
+    env -i PATH="$PATH" "${variables[@]}" "$work/checkout/tools/dist" "$work/out" \
+      "$work/checkout/build/dist-build" 1.0 >"$work/stdout" 2>&1 || true
+    [ -s "$work/environment" ] || { cat "$work/stdout"; fail "the checkout's build did not run (above)"; }
+    for variable in "${left_out[@]}"; do
+      ! grep -q "^$variable=" "$work/environment" || fail "the build saw the caller's $(grep "^$variable=" "$work/environment")"
+    done
+    grep -qx SOURCE_DATE_EPOCH=1798070400 "$work/environment" && grep -qx CMAKE_BUILD_PARALLEL_LEVEL=3 "$work/environment" ||
+      fail "the build was not given the caller's SOURCE_DATE_EPOCH and job count: $(paste -sd ' ' "$work/environment")"
+    ! grep -qx "HOME=$work/home" "$work/environment" || fail "the build's home is the caller's"
+    grep -xF "== dist: the builds take nothing of the caller's environment; left out: $(printf '%s\n' "${left_out[@]}" | LC_ALL=C sort | paste -sd ' ')" \
+      "$work/stdout" >/dev/null || { cat "$work/stdout"; fail "dist does not name each variable it left out (above)"; }
+    ;;
+
+  dist-signs)
+    # SHA256SUMS.asc: a detached signature by the key RACING_SIGNING_KEY
+    # names, of a key made here in a GNUPGHOME of the check's own, which
+    # gpgv accepts with that key alone, and refuses for a changed
+    # SHA256SUMS; none, and an old one gone, where no key is named; a key
+    # that is not there fails, leaving none.
+    export GNUPGHOME=$work/gnupg
+    mkdir -m 700 "$GNUPGHOME"
+    trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
+    gpg --batch --quiet --passphrase '' --quick-gen-key 'racing-manager test <test@invalid>' ed25519 sign never 2>/dev/null
+    key=$(gpg --list-secret-keys --with-colons 2>/dev/null | sed -n 's/^fpr:*\([0-9A-F]*\):$/\1/p' | head -1)
+    gpg --export "$key" >"$work/key.gpg" 2>/dev/null
+    mkdir "$work/release"
+    echo "0000  racing-manager-1.1.0.tar.gz" >"$work/release/SHA256SUMS"
+    RACING_SIGNING_KEY=$key "$source/tools/dist" --sign "$work/release" >"$work/out" 2>&1 ||
+      { cat "$work/out"; fail "dist --sign with a key failed (above)"; }
+    gpgv --keyring "$work/key.gpg" "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>"$work/gpgv" ||
+      { cat "$work/gpgv"; fail "SHA256SUMS.asc is no signature of SHA256SUMS by $key (above)"; }
+    head -1 "$work/release/SHA256SUMS.asc" | grep -qx -- '-----BEGIN PGP SIGNATURE-----' ||
+      fail "SHA256SUMS.asc is not an armoured detached signature"
+    echo "1111  racing-manager-1.1.0.tar.gz" >"$work/release/SHA256SUMS"
+    ! gpgv --keyring "$work/key.gpg" "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>/dev/null ||
+      fail "SHA256SUMS.asc holds for a changed SHA256SUMS"
+    for named in "" ABADCAFE; do
+      status=0
+      RACING_SIGNING_KEY=$named "$source/tools/dist" --sign "$work/release" >"$work/out" 2>&1 || status=$?
+      [ ! -e "$work/release/SHA256SUMS.asc" ] || fail "a SHA256SUMS.asc is left where the key named is '$named'"
+      if [ -z "$named" ]; then
+        [ "$status" -eq 0 ] && [ ! -s "$work/out" ] || { cat "$work/out"; fail "with no key named: status $status (above)"; }
+      else
+        [ "$status" -eq 1 ] && grep -qF "dist: gpg could not sign $work/release/SHA256SUMS with $named" "$work/out" ||
+          { cat "$work/out"; fail "with a key that is not there: status $status, and no such line (above)"; }
+      fi
+    done
     ;;
 
   buildinfo-ran)
