@@ -280,6 +280,37 @@ ROWS
     done
     ;;
 
+  version-label)
+    # A build that is no release states VERSION+LABEL wherever a version
+    # shows: its game's --version, its tarball's name, README and man page;
+    # the .deb's version and the packages' names as configured. A label
+    # that a version cannot hold is refused.
+    version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+    labelled=$version+1a2b3c4.dirty
+    game=$work/release/app/racing-manager
+    { cmake --preset release -S "$source" -B "$work/release" -DRACING_VERSION_LABEL=1a2b3c4.dirty &&
+        cmake --build "$work/release"; } >"$work/log" 2>&1 || { cat "$work/log"; fail "the labelled release build failed (above)"; }
+    run_game -- --version </dev/null >"$work/version"
+    [ "$(cat "$work/version")" = "racing-manager $labelled" ] || fail "--version says '$(cat "$work/version")'"
+    SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$work/release" x86_64 "$work"
+    top=racing-manager-$labelled-linux-x86_64
+    [ -f "$work/$top.tar.gz" ] || fail "no $top.tar.gz: $(cd "$work" && ls ./*.tar.gz)"
+    tar -xzf "$work/$top.tar.gz" -C "$work"
+    [ "$(head -1 "$work/$top/README")" = "racing-manager $labelled" ] ||
+      fail "the tarball's README opens with '$(head -1 "$work/$top/README")'"
+    zcat "$work/$top/share/man/man6/racing-manager.6.gz" | grep -qF "\"racing-manager $labelled\"" ||
+      fail "the tarball's man page does not name $labelled"
+    cmake --preset deb -S "$source" -B "$work/deb" -DRACING_VERSION_LABEL=1a2b3c4.dirty >"$work/log" 2>&1 ||
+      { cat "$work/log"; fail "the labelled deb build did not configure (above)"; }
+    grep -qx "Version: $labelled" "$work/deb/debian/control" ||
+      fail "the .deb's control: $(grep '^Version' "$work/deb/debian/control")"
+    grep -qxF "set(CPACK_PACKAGE_VERSION \"$labelled\")" "$work/deb/CPackConfig.cmake" ||
+      fail "CPack's packages are not of version $labelled: $(grep 'CPACK_PACKAGE_VERSION ' "$work/deb/CPackConfig.cmake")"
+    ! cmake --preset release -S "$source" -B "$work/bad" -DRACING_VERSION_LABEL=1a2b_x >"$work/log" 2>&1 &&
+      grep -qF "RACING_VERSION_LABEL '1a2b_x': not dot-separated" "$work/log" ||
+      { cat "$work/log"; fail "a label with an underscore was taken (above)"; }
+    ;;
+
   buildinfo-ran)
     # The packages of the programs strace saw run, each row a change to
     # a log of two (a package's program, one of the project's own) and to
