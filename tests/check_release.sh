@@ -531,9 +531,9 @@ ROWS
     mkdir -p "$work/tree/tools" "$work/tree/cmake"
     cat >"$work/tree/cmake/linux-machines" <<'MACHINES'
 # name  Debian  triple  C library  qemu
-one     one     one-linux-gnu  musl   qemu-one-static
+one     one     one-linux-gnu  musl         qemu-one-static
 # Between.
-two     two     two-linux-gnu  glibc  qemu-two-static -cpu x
+two     two     two-linux-gnu  musl-source  qemu-two-static -cpu x
 MACHINES
     cat >"$work/tree/tools/packages" <<'PACKAGES'
 # cmake  play
@@ -543,6 +543,7 @@ g++               play dist
 libgtest-dev      test
 g++-TRIPLE        dist cross
 musl-dev:ARCH     cross
+src:musl          cross
 qemu-user-static  cross
 PACKAGES
     tool_rows tools/packages "$source/tools/need-packages" --list --tree "$work/tree" <<'ROWS'
@@ -550,7 +551,7 @@ true|play|0|cmake g++
 true|test play|0|cmake g++ libgtest-dev
 true|dist|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu
 true|qemu-user-static|0|qemu-user-static
-true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu musl-dev:one qemu-user-static
+true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu musl-dev:one src:musl qemu-user-static
 true|play nothing|2|"nothing" is neither a purpose nor a package
 echo 'g++ test' >>tools/packages|play|2|g++ is listed twice
 echo strace >>tools/packages|play|2|strace has no purpose
@@ -563,19 +564,19 @@ ROWS
     mkdir -p "$work/tree/cmake"
     cat >"$work/table" <<'MACHINES'
 # name  Debian  triple  C library  qemu | runs on
-one     one     one-linux-gnu  musl   qemu-one-static | The first board
+one     one     one-linux-gnu  musl         qemu-one-static | The first board
 # Between.
-two     two     two-linux-gnu  glibc  qemu-two-static -cpu x | The second, big-endian
+two     two     two-linux-gnu  musl-source  qemu-two-static -cpu x | The second, big-endian
 MACHINES
     cp "$work/table" "$work/tree/cmake/linux-machines"
     tool_rows cmake/linux-machines "$source/tools/machines" --tree "$work/tree" <<'ROWS'
 true||0|one two
-true|name libc|0|oneTABmusl twoTABglibc
+true|name libc|0|oneTABmusl twoTABmusl-source
 true|--of two qemu runs name|0|qemu-two-static -cpu xTABThe second, big-endianTABtwo
 true|--of one debian triple|0|oneTABone-linux-gnu
 true|--of three|2|no machine 'three' in cmake/linux-machines: one two
 true|colour|2|no field 'colour'
-sed -i 's/glibc/uclibc/' cmake/linux-machines|name|2|linux-machines: 4: not NAME DEBIAN TRIPLE musl|glibc QEMU... | RUNS
+sed -i 's/musl-source/uclibc/' cmake/linux-machines|name|2|linux-machines: 4: not NAME DEBIAN TRIPLE musl|musl-source|glibc QEMU... | RUNS
 sed -i 's/ . The first board//' cmake/linux-machines|--of one runs qemu|0|TABqemu-one-static
 ROWS
 
@@ -659,9 +660,9 @@ ROWS
     # Another architecture's musl-dev: dpkg is told of the architecture first,
     # once.
     rm "$work/apt"
-    "$source/tools/need-packages" linux 2>"$work/err" || fail "need-packages linux: $(cat "$work/err")"
-    "$source/tools/need-packages" --list linux | sed -n 's/^musl-dev://p' | sort -u >"$work/expected"
-    [ -s "$work/expected" ] || fail "linux needs no other architecture's musl-dev"
+    "$source/tools/need-packages" musl-dev:ARCH 2>"$work/err" || fail "need-packages musl-dev:ARCH: $(cat "$work/err")"
+    "$source/tools/need-packages" --list musl-dev:ARCH | sed -n 's/^musl-dev://p' | sort -u >"$work/expected"
+    [ -s "$work/expected" ] || fail "no other architecture's musl-dev"
     diff "$work/expected" <(dpkg --print-foreign-architectures | sort) ||
       fail "dpkg was not told of each architecture of linux's musl-dev (above: < expected, > told)"
     grep -q "install .* musl-dev:$(head -1 "$work/expected")" "$work/apt" ||
