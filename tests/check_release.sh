@@ -597,8 +597,8 @@ README
 | machine | file | needs |
 |---|---|---|
 | a PC | `racing-manager-VERSION-linux-x86_64.tar.gz` | nothing but Linux |
-| The first board | `racing-manager-VERSION-linux-one.tar.gz` | nothing but Linux |
-| The second, big-endian | `racing-manager-VERSION-linux-two.tar.gz` | nothing but Linux |
+| The first board | `racing-manager-VERSION-linux-one.tar.gz` | nothing but Linux (static, on musl) |
+| The second, big-endian | `racing-manager-VERSION-linux-two.tar.gz` | nothing but Linux (static, on musl) |
 | Windows | `racing-manager-VERSION-win64.zip` | Windows |
 The end.
 README
