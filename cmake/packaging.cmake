@@ -8,16 +8,17 @@ set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.inv
     CACHE STRING "The .deb's Maintainer: the project, not a person")
 
 # NEWS.md's newest entry, "## VERSION (YYYY-MM-DD)", dates the release and
-# must name the version project() gives, so that one number is everywhere.
+# must name the version project() gives, so that one number is everywhere
+# (a build that is no release adds its label to it, never to NEWS.md).
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md racing_news)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT racing_news MATCHES "\n## ([^ \n]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)\n")
   message(FATAL_ERROR "NEWS.md: no entry headed \"## VERSION (YYYY-MM-DD)\"")
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+if(NOT CMAKE_MATCH_1 STREQUAL CMAKE_PROJECT_VERSION)
   message(FATAL_ERROR "NEWS.md's newest entry is ${CMAKE_MATCH_1}, "
-                      "but the project is ${PROJECT_VERSION}")
+                      "but the project is ${CMAKE_PROJECT_VERSION}")
 endif()
 set(RACING_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
 
@@ -100,6 +101,7 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
 
 set(CPACK_PACKAGE_NAME racing-manager)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "racing-manager")
 set(CPACK_PACKAGE_CONTACT "${RACING_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

@@ -456,6 +456,12 @@
     framePending = false;
     if (grownLine !== null) grownLine.row.textContent = grownLine.text;
     grownLine = null;
+    // A player scrolled up keeps their place: the rows in view stay put as
+    // rows leave the top, and where every row goes, as far from the end.
+    const fromEnd = following ? 0 : document.documentElement.scrollHeight - scrollY;
+    let kept = null;
+    let keptTop = 0;
+    let replaced = false;
     if (fresh.length > 0) {
       let newest = fresh;
       // Lines never drawn are dropped, and with them those before them.
@@ -463,6 +469,7 @@
         newest = fresh.slice(-kLogLines);
         log.replaceChildren();
         rows = 0;
+        replaced = true;
       }
       fresh = [];
       const block = document.createDocumentFragment();
@@ -475,13 +482,21 @@
       log.append(block);
       rows += newest.length;
       if (rows > kLogLines + kLogTrim) {
+        kept = log.children[rows - kLogLines];
+        if (!following) keptTop = kept.getBoundingClientRect().top;
         for (; rows > kLogLines; rows--) log.firstChild.remove();
       }
       earlier.hidden = lines === rows;
     }
     if (queueChanged) drawQueue();
     describe();
-    if (following) window.scrollTo(0, theEnd());
+    if (following) {
+      window.scrollTo(0, theEnd());
+    } else if (kept !== null) {
+      window.scrollBy(0, kept.getBoundingClientRect().top - keptTop);
+    } else if (replaced) {
+      window.scrollTo(0, document.documentElement.scrollHeight - fromEnd);
+    }
   }
 
   // Where the log's end is: the page's bottom, or on a screen too short for

@@ -172,6 +172,19 @@ window.allowReads = (count) => {
   window.readsLeft = count;
   release();
 };
+// PER_FRAME more reads at each frame, as a game that keeps pace with the
+// page, TOTAL in all.
+window.trickleLeft = 0;
+window.trickle = (perFrame, total) => {
+  window.trickleLeft = total;
+  const step = () => {
+    const more = Math.min(perFrame, window.trickleLeft);
+    window.trickleLeft -= more;
+    window.allowReads(window.readsLeft + more);
+    if (window.trickleLeft > 0) requestAnimationFrame(step);
+  };
+  step();
+};
 release();
 '''
 
@@ -388,11 +401,13 @@ class PageTestCase(unittest.TestCase):
 
     def let_read(self, count, wait=True):
         """Lets a metered game take COUNT more reads; WAIT, until it has
-        taken them and the page has drawn all they wrote."""
+        taken them, and those of a trickle, and the page has drawn all they
+        wrote."""
         self.run_js('window.allowReads(window.readsLeft + arguments[0])', count)
         if not wait:
             return
-        self.wait_until(lambda: self.run_js('return window.readsLeft === 0 && window.heldReads.length > 0'),
+        self.wait_until(lambda: self.run_js(
+                            'return window.trickleLeft + window.readsLeft === 0 && window.heldReads.length > 0'),
                         'the game did not read the replies it was let', seconds=120)
         self.driver.execute_async_script('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))')
 
@@ -1403,32 +1418,60 @@ class ScrollbackTest(PageTestCase):
     def distance_from_bottom(self):
         return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
 
+    def rows(self):
+        return self.run_js("return document.querySelectorAll('#log > div').length")
+
     def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
         # The game reads a part of the paste at each step, never all of
         # it: the lines the test checks have come, and the replies left
-        # wait below the log all along.
+        # wait below the log all along. Lines come a few at each frame
+        # while the player scrolls, rows leaving the log's top, then at
+        # once more than the log keeps, which takes every row the player
+        # saw. Each case on a CPU as fast as the machine's, or SLOWER.
         cases = [
-            ('the wheel up, "Na koniec"', lambda: self.wheel(-600),
+            ('the wheel up, "Na koniec"', 1, lambda: self.wheel(-600),
              lambda: self.driver.find_element(By.ID, 'to-end').click()),
-            ('the wheel up and down', lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
-            ('a finger down the screen, "Na koniec"', self.swipe_down,
+            ('the wheel up and down', 1, lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
+            ('a finger down the screen, "Na koniec"', 1, self.swipe_down,
+             lambda: self.press('to-end')),
+            ('a finger down the screen of a phone 4 times slower, "Na koniec"', 4, self.swipe_down,
              lambda: self.press('to-end')),
         ]
-        for why, up, back in cases:
+        for why, slower, up, back in cases:
             with self.subTest(why):
                 self.paste_refusals(100000, metered=True)
-                # Lines arrive while the player scrolls.
-                self.let_read(20000, wait=False)
-                up()
-                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the log did not scroll up, or pulled the player back at once')
-                self.let_read(2000)
-                self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
-                self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
-                back()
-                self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
-                self.let_read(2000)
-                self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
-                self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+                self.cdp('Emulation.setCPUThrottlingRate', rate=slower)
+                try:
+                    # As many rows as more lines than the log keeps leave.
+                    self.let_read(3000)
+                    flooded = self.rows()
+                    # Some hundred lines each second, a row more than the
+                    # log keeps going from its top every few frames.
+                    self.run_js('window.trickle(1, 100)')
+                    up()
+                    self.wait_until(lambda: self.distance_from_bottom() > 300,
+                                    'the log did not scroll up, or pulled the player back at once')
+                    for arriving, more in (('lines', 0), ('more lines than the log keeps', 3000)):
+                        scrolled = self.distance_from_bottom()
+                        self.let_read(more)
+                        self.assertGreater(self.distance_from_bottom(), 300,
+                                           f'{arriving}: the log pulled the player back down')
+                        # Only a player at the log's top, whose rows have
+                        # all gone, sees others there.
+                        if self.run_js('return scrollY') > 0:
+                            self.assertGreaterEqual(self.distance_from_bottom(), scrolled - 1,
+                                                    f'{arriving}: the log moved the player towards its end')
+                        if not more:
+                            self.assertGreater(self.rows(), flooded,
+                                               'no more rows than a flood leaves: the flood would show nothing')
+                    self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
+                    back()
+                    self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
+                    self.let_read(2000)
+                    self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
+                    self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+                finally:
+                    self.cdp('Emulation.setCPUThrottlingRate', rate=1)
 
     def wheel(self, delta):
         self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
