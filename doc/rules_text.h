@@ -43,9 +43,11 @@ class RulesValues {
  public:
   RulesValues();
 
-  [[nodiscard]] std::span<const Entry> entries() const {
+  [[nodiscard]] std::span<const Entry> entries() const& {
     return std::span(entries_).first(count_);
   }
+  // A span of a temporary's entries would outlive them.
+  std::span<const Entry> entries() const&& = delete;
 
  private:
   void add(std::string_view table, std::size_t row, std::string_view field,

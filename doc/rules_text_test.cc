@@ -114,7 +114,8 @@ TEST(FillLine, SaysSoWhenItsOutputCannotBeWritten) {
 
 std::optional<Value> value_of(std::string_view table, std::size_t row,
                               std::string_view field) {
-  for (const Entry& entry : RulesValues().entries()) {
+  const RulesValues values;
+  for (const Entry& entry : values.entries()) {
     if (entry.table == table && entry.row == row && entry.field == field) {
       return entry.value;
     }
