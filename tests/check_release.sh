@@ -290,7 +290,7 @@ ROWS
     game=$work/release/app/racing-manager
     { cmake --preset release -S "$source" -B "$work/release" -DRACING_VERSION_LABEL=1a2b3c4.dirty &&
         cmake --build "$work/release"; } >"$work/log" 2>&1 || { cat "$work/log"; fail "the labelled release build failed (above)"; }
-    run_game -- --version </dev/null >"$work/version"
+    "$game" --version </dev/null >"$work/version"
     [ "$(cat "$work/version")" = "racing-manager $labelled" ] || fail "--version says '$(cat "$work/version")'"
     SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$work/release" x86_64 "$work"
     top=racing-manager-$labelled-linux-x86_64

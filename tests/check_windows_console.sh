@@ -3,7 +3,7 @@
 # does: under Wine in a pseudo-terminal, the game is the only process on a
 # real console (Wine's conhost), and typed keys reach it through that
 # console's line input.
-#   check_windows_console.sh --launcher CMD --wine --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
+#   check_windows_console.sh --wine --texts PROGRAM CASE TRANSCRIPTS_DIR EMULATOR... GAME
 #   check_windows_console.sh --list
 # PROGRAM, the build's racing-texts, gives the game's texts that no golden
 # transcript holds.
@@ -33,7 +33,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
-start_game_check "case_name game transcripts" "$@"
+start_game_check "case_name transcripts" "$@"
 
 # The line that keeps the game's own window open, as the game has it.
 pause_line=$(game_text press-enter)
