@@ -9,7 +9,7 @@
 # word, is the command line's own (its unit test holds the words): PROGRAM,
 # the build's racing-texts, gives it.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "version transcripts" "$@"
 with_line_ends "$transcripts/won_level1.in" "$work/input"
 with_line_ends "$transcripts/won_level1.out" "$work/game"

@@ -12,7 +12,7 @@
 # packages/*.deb), which the download-deb case reads.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_game_check "case_name source build deb_dir" "$@"
 
 # Every document a reader reads, the tarball's and the zip's READMEs and the
@@ -22,7 +22,7 @@ build=$(realpath -m "$build") deb_dir=$(realpath -m "$deb_dir")
 [ -z "$texts" ] || texts=$(realpath "$texts")
 cd "$source"
 documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6
-           doc/racing-manager.pl.6 bench/README.md)
+           doc/racing-manager.pl.6)
 version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "CMakeLists.txt's project() gives no version"
 
@@ -92,7 +92,7 @@ case $case_name in
     # The page's size as the build checks it, the static game's as its suite
     # does, and the lines the page's log keeps as its glue has them.
     # The limits' one reader, which the benchmarks judge by too.
-    . bench/lib.sh
+    . bench/bench_lib.sh
     page_bytes=$(limit web-page) game_bytes=$(limit static-game)
     log_lines=$(sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p' web/page.js)
     [ -n "$page_bytes" ] && [ -n "$game_bytes" ] && [ -n "$log_lines" ] ||
@@ -193,14 +193,14 @@ case $case_name in
     ;;
 
   bench-targets)
-    # bench/README.md's target tables are those bench/run --targets prints
+    # doc/BENCHMARKS.md's target tables are those bench/game --targets prints
     # from bench/targets and the limits' homes, in order, byte for byte.
-    bench/run --targets >"$work/targets"
+    bench/game --targets >"$work/targets"
     awk '/^\| figure \| target \|$/ { inside = 1; if (n++) print "" }
       inside && /^\|/ { print; next }
-      { inside = 0 }' bench/README.md >"$work/shown"
+      { inside = 0 }' doc/BENCHMARKS.md >"$work/shown"
     diff "$work/targets" "$work/shown" ||
-      fail "bench/README.md's target tables are not bench/run --targets' (above: < its, > the README's): paste its output"
+      fail "doc/BENCHMARKS.md's target tables are not bench/game --targets' (above: < its, > the doc's): paste its output"
     ;;
 
   windows-versions)

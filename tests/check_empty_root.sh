@@ -5,7 +5,7 @@
 # Needs root, or user namespaces for unshare; exits 77 (skipped) without.
 #   check_empty_root.sh TRANSCRIPTS_DIR [EMULATOR...] GAME
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "transcripts" "$@"
 
 root=$work/root

@@ -9,7 +9,7 @@
 # that the EMULATOR is Wine; PROGRAM is the build's racing-texts. A game
 # that hangs is CTest's to end, by the test's TIMEOUT.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "case_name transcripts" "$@"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -9,7 +9,7 @@
 # Needs root and the Debian mirror; exits 77 (skipped) without either.
 #   check_foreign_deb.sh DEB QEMU|none TRANSCRIPTS_DIR
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 deb=$1 qemu=$2 transcripts=$3
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
 start_check "$@"

@@ -42,7 +42,7 @@
 # driver starts the shell, finds the game's process in the pane's session
 # and tells when it waits for a reply.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up
   inner-shell-dies stop-overtaken continue-then-end)
 bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
@@ -80,7 +80,7 @@ failure_context() {
   screen | sed 's/^/  /'
 }
 # The game's colours.
-colours=$(terminal_bytes colours)
+colours=$(terminal_bytes game-colours)
 
 # The game's lines, as the golden game has them and as the game itself shows
 # where it reads: up to its first read, the level prompt, and the rest.

@@ -17,7 +17,7 @@
 #     installs the same files with DESTDIR.
 # Each plays one golden transcript with the game it unpacked.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_check "$@"
 mode=$1 file=$2 source=$3 transcripts=${4:-}
 crlf=0

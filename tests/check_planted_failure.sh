@@ -5,7 +5,7 @@
 # in. Under Wine (--wine), the cases of the Windows console's.
 #   check_planted_failure.sh [--wine] --texts PROGRAM TRANSCRIPTS_DIR [EMULATOR...] PLANTED
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "transcripts" "$@"
 planted=("${emulator[@]}" "$game")
 

@@ -4,7 +4,7 @@
 #   check_release.sh --list     the cases, as its `case` statement has them
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_tool_check "$@"
 unset SOURCE_DATE_EPOCH
 

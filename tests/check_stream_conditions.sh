@@ -67,10 +67,10 @@
 #     file keeps the whole game, exit 0
 #   small-stack: ulimit -s 64
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "case_name transcripts" "$@"
 
-colours=$(terminal_bytes colours) reset=$(terminal_bytes reset)
+colours=$(terminal_bytes game-colours) reset=$(terminal_bytes reset)
 golden=$transcripts/won_level1.out
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 # Everything up to where the game first waits, for the level, and the rest.

@@ -8,7 +8,7 @@
 #     as the terminal receives it in colour (terminal_lines: the golden
 #     files of tests/terminal around it) or not one escape byte
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "input" "$@"
 # The terminal shows each line feed as CR LF.
 sed 's/$/\r/' "${input%.in}.out" >"$work/golden"

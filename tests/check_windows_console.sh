@@ -30,7 +30,7 @@
 #   empty-no-color  NO_COLOR set but empty asks for nothing: green again
 #   help-at-console  --help answers and ends: no colours, no line, no wait
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
 start_game_check "case_name transcripts" "$@"
@@ -73,7 +73,7 @@ typed_replies() {  # NAME
 # which is written so too; plain: nothing is ever painted on its background.
 expect_colours() {  # game|plain
   "${driver[@]}" colours "$work/transcript" "$(head -n 1 "$transcripts/won_level1.out")" \
-    "$(terminal_bytes colours)" "$1" || fail "the console's colours are wrong"
+    "$(terminal_bytes game-colours)" "$1" || fail "the console's colours are wrong"
 }
 
 case $case_name in

@@ -5,7 +5,7 @@
 #   check_windows_zip.sh BUILD_DIR|ZIP TRANSCRIPTS_DIR SOURCE_DIR EMULATOR...
 # EMULATOR... runs the game: cmake/wine-run.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_check "$@"
 build=$1 transcripts=$2 source=$3 emulator=("${@:4}")
 

@@ -149,7 +149,7 @@ read_points() {
     fail "the driver could not find where the game reads $1"
 }
 
-# What a terminal receives from the game for NAME (colours, erase, reset),
+# What a terminal receives from the game for NAME (game-colours, erase, reset),
 # as a golden file of tests/terminal holds it, written by hand.
 #   terminal_bytes NAME
 terminal_bytes() {
@@ -164,7 +164,7 @@ terminal_bytes() {
 terminal_lines() {
   local cr=$'\r' start end
   [ "$1" != --lf ] || { cr=; shift; }
-  start=$(terminal_bytes colours; terminal_bytes erase) end=$(terminal_bytes reset)
+  start=$(terminal_bytes game-colours; terminal_bytes erase) end=$(terminal_bytes reset)
   sed "s/^/$start/; s/\$/$end$cr/" "$1"
 }
 
