@@ -1,9 +1,16 @@
-# The Windows game's own tests under Wine: what it imports, its resources,
-# and the game at a console of its own (Wine's, in a pseudo-terminal), as a
-# player in a window sees it.
+# The Windows game's own tests under Wine: its zip, what it imports, its
+# resources, and the game at a console of its own (Wine's, in a
+# pseudo-terminal), as a player in a window sees it.
 if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
   return()
 endif()
+
+add_test(NAME windows_zip.plays_and_holds_the_licence
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_zip.sh
+                 ${CMAKE_BINARY_DIR} ${transcripts} ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows_zip.plays_and_holds_the_licence PROPERTIES TIMEOUT 300
+                     ${game_properties})
 
 add_test(NAME imports.only_system_dlls_and_starts_no_program
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_imports.sh
