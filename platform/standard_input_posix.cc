@@ -101,6 +101,11 @@ ssize_t read_terminal(char* buffer, std::size_t size) {
     }
     switch (wait_for_input(held.as_before())) {
       case Waited::kReady: {
+        // A hang-up and a line that came together leave ppoll ready with
+        // the hang-up held again: it goes first, and the line is the next
+        // shell's.
+        held.let_hang_up_through();
+        if (hung_up()) break;
         // What the terminal has; where another reader of a non-blocking
         // file took it first, the wait goes on.
         const ssize_t count = ::read(STDIN_FILENO, buffer, size);

@@ -22,6 +22,8 @@
 #   hangup-terminal-input: replies from the terminal, output to a file;
 #     SIGHUP at the level prompt: no reply taken after it, the file holds
 #     the game of no input at all, exit 0
+#   hangup-as-replies-come: the same, the replies sent right behind the
+#     SIGHUP, so that the game finds both as it wakes
 #   paused-after-term, paused-after-int, paused-after-quit: SIGTERM, SIGINT
 #     or SIGQUIT at the level prompt, and the terminal's output stopped
 #     (tcflow) 0 to 100 microseconds later, 100 times each (300 rounds in
@@ -211,11 +213,14 @@ case $case_name in
     expect_same "$golden" "$work/file" "the file after SIGHUP is not the whole game"
     ;;
 
-  hangup-terminal-input)
+  hangup-terminal-input | hangup-as-replies-come)
     # Replies from the terminal, the lines to a file: after the hang-up the
     # terminal gives the game no more, so its input ends at the level prompt
-    # there, and the file keeps the game of no input at all.
-    on_terminal --stdout "$work/file" wait signal:HUP "send:$replies\n"
+    # there, and the file keeps the game of no input at all; also where the
+    # replies come with the hang-up, which the game must look at first.
+    hang_up=(signal:HUP "send:$replies\n")
+    [ "$case_name" = hangup-terminal-input ] || hang_up=("signal-and-send:HUP:$replies\n")
+    on_terminal --stdout "$work/file" wait "${hang_up[@]}"
     expect_ended "exit 0"
     expect_same "$transcripts/empty_input.out" "$work/file" \
       "the file after SIGHUP is not the game of no input at all"

@@ -43,9 +43,3 @@ foreach(condition IN LISTS stream_conditions)
   set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300
                        SKIP_RETURN_CODE 77)
 endforeach()
-# These send the replies right after SIGHUP, before its handler surely ran,
-# so they run alone: on a busy machine the game once took them (a hang-up
-# held back behind the terminal's read, since mended), and alone they show
-# the game's part without another case's load in the way.
-set_tests_properties(streams.hangup-signal streams.hangup-terminal-input
-                     PROPERTIES RUN_SERIAL ON)

@@ -17,6 +17,9 @@ the game by the one rule that waiting.py states.
       signal:NAME   send the signal NAME to the command
       signal-after:NAME:MICROSECONDS  that much after the step before,
                     send the signal NAME
+      signal-and-send:NAME:TEXT  send the signal NAME and TEXT right
+                    behind it, so that the command finds both as it wakes:
+                    a line typed just as the terminal hangs up
       stopped       until the command is stopped (and still so a moment
                     later), its output taken meanwhile; then mark how many
                     bytes it had written, as wait does
@@ -441,9 +444,11 @@ class Session:
                 seconds, self.process.returncode)
         return None
 
-    def signal(self, name):
+    def signal(self, name, then=None):
         self.watch.sent()
         os.kill(self.pid, getattr(signal, "SIG" + name))
+        if then is not None:
+            os.write(self.master if self.master is not None else self.to_game, then)
         self.signalled = time.monotonic()
 
     def stall(self):
@@ -555,6 +560,9 @@ def play(options, command):
             failure = session.read(int(text))
         elif kind == "signal":
             session.signal(text)
+        elif kind == "signal-and-send":
+            name, _, data = text.partition(":")
+            session.signal(name, then=unescape(data))
         elif kind == "signal-after":
             name, _, delay = text.partition(":")
             spin(int(delay))
