@@ -51,17 +51,23 @@
   // How long the game runs on replies already sent before the page takes
   // its turn to draw and to answer the player.
   const kSliceMs = 25;
-  // The most writes of the history entry in kHistoryMs: Chromium drops
-  // those beyond 200 in ten seconds. While the game reads on without
-  // waiting, once in kBusyHistoryMs at most, so that its waits have the
-  // rest.
-  const kHistoryWrites = 100;
-  const kHistoryMs = 10000;
-  const kBusyHistoryMs = 1000;
-  const kGameKey = 'racing-manager.game';
-  const kChunkKey = (game, chunk) => `racing-manager.${game}.${chunk}`;
-  // Where the page of version 1.1.0 kept its replies, taken up once.
-  const kOldKey = 'racing-manager.replies';
+  // How long a page waits to take back its tab's game from the page it
+  // replaced (a reload, Back), whose lock the browser lets go with it; a
+  // game another page holds for longer is that page's.
+  const kOwnWaitMs = 1000;
+  // The unfinished games offered to a tab with none of its own, the
+  // newest; one no page holds is forgotten a day after it was last played
+  // once it is finished or older than these.
+  const kKeptGames = 5;
+  const kForgetMs = 24 * 60 * 60 * 1000;
+  // How often an open page asks its host for a new version.
+  const kUpdateMs = 30000;
+  const kPrefix = 'racing-manager.';
+  const kTabKey = kPrefix + 'game';
+  const kNoStorage = 'Ta przeglądarka nie pozwala zachować gry: wczytana od nowa albo otwarta w innej karcie, ' +
+    'zacznie się od początku.';
+  const kTaken = 'Tej gry nie można już wznowić: jest otwarta w innej karcie albo skończona.';
+  const kUpdate = 'Jest nowa wersja gry; ta gra wróci w niej tam, gdzie jest.';
 
   const log = document.getElementById('log');
   const earlier = document.getElementById('earlier');
@@ -70,7 +76,8 @@
   const saveButton = document.getElementById('save');
   const shareButton = document.getElementById('share');
   const sendButton = document.getElementById('send');
-  const resumeButton = document.getElementById('resume');
+  const offers = document.getElementById('kept');
+  const unkept = document.getElementById('unkept');
   const label = document.getElementById('reply-label');
   const fieldName = label.textContent;
   const endLine = document.getElementById('end');
@@ -100,190 +107,162 @@
   const encode = (reply) => (reply === null ? '\r' : reply.endsWith('\n') ? reply : reply + '\r');
   const decode = (record) =>
     (record.match(/[^\r\n]*[\r\n]/g) ?? []).map((r) => (r === '\r' ? null : r.replace(/\r$/, '')));
-  const isReplies = (replies) =>
-    Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string');
 
-  // The game is kept twice, for a reload: in the tab's sessionStorage, one
-  // chunk appended a task, and in the history entry's state, written whole
-  // at each wait for the player. Either may be behind: Chromium throttles
-  // the history entry, and hands a page reloaded from disk its storage of
-  // up to a second before. Each names its game by a number, the time it
-  // began or one more than the last game's, and of one game the longer
-  // record is the later.
-  const kept = {game: 0, record: '', unsaved: '', chunks: 0, storage: true, due: false,
-                historyWritten: -1, historyTimer: 0, historyTimes: []};
+  // A game is kept in the browser's localStorage, where a page opened
+  // later can take it up: a key says where it stands, {at, where, over},
+  // and its replies follow a chunk a key, one for each task that took any,
+  // so that keeping a reply costs the same at any length. The tab's
+  // sessionStorage names the game it plays, which its page holds by a lock
+  // of the Web Locks API, let go by the browser with the page: a game is
+  // offered only while no page holds it, and read as it is stored when
+  // taken up.
+  const locks = navigator.locks;
+  const headKey = (game) => kPrefix + game;
+  const chunkKey = (game, chunk) => `${kPrefix}${game}.${chunk}`;
+  const kept = {game: 0, chunks: 0, unsaved: '', due: false, ok: true, release: () => {}};
 
-  function fromStorage() {
+  // GAME as it is stored now: where it stands, its record and its chunks.
+  function stored(game) {
     try {
-      const game = Number(sessionStorage.getItem(kGameKey) ?? NaN);
-      if (Number.isSafeInteger(game) && game > 0) {
-        let record = '';
-        let chunks = 0;
-        for (let chunk; (chunk = sessionStorage.getItem(kChunkKey(game, chunks))) !== null; chunks++) {
-          record += chunk;
-        }
-        return {game, record, chunks};
-      }
-      const old = JSON.parse(sessionStorage.getItem(kOldKey));
-      if (isReplies(old)) return {game: 0, record: old.map(encode).join('')};
-    } catch {}
-    return null;
-  }
-
-  function fromHistory() {
-    const state = history.state;
-    if (Number.isSafeInteger(state?.game) && state.game > 0 && typeof state.record === 'string') {
-      return {game: state.game, record: state.record};
-    }
-    return isReplies(state?.replies) ? {game: 0, record: state.replies.map(encode).join('')} : null;
-  }
-
-  // The tab's storage made over to the current game: its number, and no
-  // chunk of another's.
-  function restartStorage() {
-    kept.chunks = 0;
-    kept.storage = true;
-    try {
-      sessionStorage.setItem(kGameKey, String(kept.game));
-      for (let i = sessionStorage.length - 1; i >= 0; i--) {
-        const key = sessionStorage.key(i);
-        if (key === kOldKey || (key.startsWith('racing-manager.') && key !== kGameKey)) {
-          sessionStorage.removeItem(key);
-        }
-      }
+      const head = JSON.parse(localStorage.getItem(headKey(game)));
+      if (!Number.isFinite(head?.at)) return null;
+      let record = '';
+      let chunks = 0;
+      for (let chunk; (chunk = localStorage.getItem(chunkKey(game, chunks))) !== null; chunks++) record += chunk;
+      return {...head, record, chunks};
     } catch {
-      kept.storage = false;
+      return null;
     }
+  }
+
+  function forget(game) {
+    try {
+      localStorage.removeItem(headKey(game));
+      for (let chunk = 0; localStorage.getItem(chunkKey(game, chunk)) !== null; chunk++) {
+        localStorage.removeItem(chunkKey(game, chunk));
+      }
+    } catch {}
+  }
+
+  // A store that refuses, is full or is blocked: the page says so once, and
+  // forgets what it kept of the game, so that no page takes up a part of it.
+  function store(key, value) {
+    if (!kept.ok) return;
+    try {
+      localStorage.setItem(key, value);
+    } catch {
+      kept.ok = false;
+      forget(kept.game);
+      unkept.textContent ||= kNoStorage;
+    }
+  }
+
+  // Where the game stands, for the offer in another tab: the replies it has
+  // read, of a long game the first and the last.
+  function where() {
+    const read = game.read;
+    const shown = (from, to) =>
+      read.slice(from, to).map((text) => echoOf(text ?? '^D').trim().slice(0, 10) || '⏎').join(' ');
+    return read.length > 6 ? `${shown(0, 3)} … ${shown(-2)} (${read.length})` : shown(0);
   }
 
   function saveChunk() {
-    const chunk = kept.unsaved;
-    kept.unsaved = '';
-    if (chunk === '' || !kept.storage) return;
-    // A store that is full or refuses keeps what it took: the history
-    // entry has the rest.
-    try {
-      sessionStorage.setItem(kChunkKey(kept.game, kept.chunks), chunk);
-      kept.chunks += 1;
-    } catch {
-      kept.storage = false;
-    }
-  }
-
-  // Written whole, once the writes of the last kHistoryMs allow.
-  function writeHistory() {
-    const times = kept.historyTimes;
-    while (times.length > 0 && performance.now() - times[0] >= kHistoryMs) times.shift();
-    if (times.length >= kHistoryWrites) {
-      kept.historyTimer ||= setTimeout(() => {
-        kept.historyTimer = 0;
-        writeHistory();
-      }, times[0] + kHistoryMs - performance.now());
-      return;
-    }
-    times.push(performance.now());
-    kept.historyWritten = kept.record.length;
-    try {
-      history.replaceState({game: kept.game, record: kept.record}, '');
-    } catch {}
-  }
-
-  // Both stores brought up to the record: at each wait for the player, as
-  // the page is left, and, BUSY, after each task that read replies.
-  function keepNow(busy = false) {
     kept.due = false;
-    saveChunk();
-    const last = kept.historyTimes[kept.historyTimes.length - 1] ?? -Infinity;
-    if (kept.historyWritten !== kept.record.length && kept.historyTimer === 0 &&
-        !(busy && performance.now() - last < kBusyHistoryMs)) {
-      writeHistory();
-    }
-    shelve(busy);
+    if (kept.unsaved === '') return;
+    store(chunkKey(kept.game, kept.chunks++), kept.unsaved);
+    kept.unsaved = '';
+    if (kept.chunks === 1) keepNow();
   }
 
-  // An unfinished game outlives its tab on the browser's shelf, its
-  // localStorage, a key a game: the page opened again offers the newest.
-  // Each tab writes only its own game's key, so two never overwrite each
-  // other's; a game is taken off as it ends or is dropped.
-  const shelfKey = (game) => `racing-manager.shelf.${game}`;
-  const kShelfGames = 5;
-  const shelf = {written: -1, time: -Infinity};
-  function shelve(busy) {
-    if (kept.record === '' || kept.record.length === shelf.written ||
-        (busy && performance.now() - shelf.time < kBusyHistoryMs)) return;
-    shelf.written = kept.record.length;
-    shelf.time = performance.now();
-    try {
-      localStorage.setItem(shelfKey(kept.game), JSON.stringify({at: Date.now(), record: kept.record}));
-    } catch {}
+  // The replies taken and where the game stands: at each wait for the
+  // player, at the end and as the page is left.
+  function keepNow() {
+    saveChunk();
+    if (kept.chunks > 0) store(headKey(kept.game), JSON.stringify({at: Date.now(), where: where(), over: game.over}));
   }
-  function unshelve(game) {
-    try {
-      localStorage.removeItem(shelfKey(game));
-    } catch {}
-  }
-  // The newest game of the shelf, the oldest beyond kShelfGames dropped.
-  function shelved() {
-    const games = [];
-    try {
-      for (let i = 0; i < localStorage.length; i++) {
-        const game = Number(localStorage.key(i).match(/^racing-manager\.shelf\.(\d+)$/)?.[1]);
-        const value = game && JSON.parse(localStorage.getItem(shelfKey(game)));
-        if (typeof value?.record === 'string' && Number.isFinite(value.at)) games.push({game, ...value});
-      }
-    } catch {}
-    games.sort((a, b) => b.at - a.at);
-    for (const old of games.slice(kShelfGames)) unshelve(old.game);
-    return games[0];
-  }
-  // A game's number, unlike another tab's that began in the same moment.
-  const newNumber = () => Math.max(Date.now() * 1000 + Math.floor(Math.random() * 1000), kept.game + 1);
 
   function keep(reply) {
-    const text = encode(reply);
-    kept.record += text;
-    kept.unsaved += text;
-    if (!kept.due) soon(() => kept.due && keepNow(true));
+    kept.unsaved += encode(reply);
+    if (!kept.due) soon(() => kept.due && saveChunk());
     kept.due = true;
   }
 
-  // The latest game either store holds, kept again in both; its replies.
-  function resumed() {
-    const stored = fromStorage();
-    const entry = fromHistory();
-    const latest =
-      stored === null || (entry !== null &&
-        (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
-        ? entry
-        : stored;
-    kept.game = latest?.game || newNumber();
-    kept.record = latest?.record ?? '';
-    if (latest !== null && latest === stored && stored.game > 0) {
-      kept.chunks = stored.chunks;
-    } else {
-      restartStorage();
-      kept.unsaved = kept.record;
-    }
-    keepNow();
-    return decode(kept.record);
+  // Holds GAME's lock: gives the function that lets it go, or null where
+  // another page holds it still after WAIT ms (at once without).
+  const hold = (game, wait) =>
+    new Promise((held) => {
+      if (!locks) return held(() => {});
+      locks.request(headKey(game), wait ? {signal: AbortSignal.timeout(wait)} : {ifAvailable: true},
+                    (lock) => lock && new Promise((release) => held(release)))
+        .then(() => held(null), () => held(null));
+    });
+
+  // The tab made over to GAME, which its page holds, as FOUND stored.
+  function own(game, release, found) {
+    kept.release();
+    kept.release = release;
+    kept.game = game;
+    kept.chunks = found?.chunks ?? 0;
+    kept.unsaved = '';
+    kept.ok = true;
+    try {
+      sessionStorage.setItem(kTabKey, String(game));
+    } catch {}
   }
 
-  // The tab's stores made over to a new game: of RECORD, one taken from
-  // the shelf, or of none.
-  function keepNewGame(record = '') {
-    unshelve(kept.game);
-    kept.game = newNumber();
-    kept.record = record;
-    kept.unsaved = record;
-    kept.historyWritten = -1;
-    restartStorage();
-    keepNow();
+  // A game's number, unlike another tab's that began in the same moment.
+  const newNumber = () => Math.max(Date.now() * 1000 + Math.floor(Math.random() * 1000), kept.game + 1);
+  function ownNew() {
+    const game = newNumber();
+    own(game, () => {});
+    hold(game).then((release) => (kept.game === game ? (kept.release = release ?? (() => {})) : release?.()));
+  }
+
+  // A game an older page kept, in the layout above: the tab's of 1.2.0 to
+  // 1.4.0, a chunk a key in the tab's storage or whole in the history
+  // entry, and of 1.1.0, a list of replies; and their games kept beyond
+  // the tab. Gives the tab's game, where it had one.
+  function fromOldPages() {
+    const keepOld = (game, record, at) => {
+      localStorage.setItem(chunkKey(game, 0), record);
+      localStorage.setItem(headKey(game), JSON.stringify({at, where: '', over: false}));
+    };
+    try {
+      for (let i = localStorage.length - 1; i >= 0; i--) {
+        const name = localStorage.key(i);
+        const old = /^racing-manager\.shelf\.(\d+)$/.exec(name);
+        const value = old && JSON.parse(localStorage.getItem(name));
+        if (typeof value?.record === 'string' && value.record) keepOld(old[1], value.record, value.at);
+        if (old) localStorage.removeItem(name);
+      }
+      const state = history.state;
+      let game = Number(sessionStorage.getItem(kTabKey));
+      let record = state?.game === game && typeof state.record === 'string' ? state.record : '';
+      let chunks = '';
+      for (let n = 0, chunk; (chunk = sessionStorage.getItem(chunkKey(game, n))) !== null; n++) {
+        chunks += chunk;
+        sessionStorage.removeItem(chunkKey(game, n));
+      }
+      const replies = JSON.parse(sessionStorage.getItem(kPrefix + 'replies')) ?? state?.replies;
+      sessionStorage.removeItem(kPrefix + 'replies');
+      if (Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string')) {
+        record = replies.map(encode).join('');
+        game = newNumber();
+      }
+      if (chunks.length > record.length) record = chunks;
+      if (record) keepOld(game, record, Date.now());
+      return game;
+    } catch {
+      return 0;
+    }
   }
 
   addEventListener('pagehide', () => keepNow());
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepNow();
+    else offer();
   });
+  addEventListener('storage', (event) => (event.key === null || /^racing-manager\.\d+$/.test(event.key)) && offer());
 
   function beep() {
     // A browser without Web Audio plays on in silence.
@@ -486,11 +465,12 @@
 
   // Where the log's end is: the page's bottom, or on a screen too short for
   // the question and all below it, the field's, so that the question's
-  // last kQuestionRows rows and the field are in view, the controls below.
+  // last kQuestionRows rows and the field are in view, the controls below;
+  // once the game is over, the controls are what is asked.
   function theEnd() {
     const bottom = document.documentElement.scrollHeight - innerHeight;
     const row = log.children[log.children.length - kQuestionRows];
-    if (!row || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
+    if (!row || game.over || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
     return Math.min(bottom, form.getBoundingClientRect().bottom + scrollY - innerHeight);
   }
 
@@ -576,7 +556,7 @@
     game.replies.items.push(reply);
     if (!replayed) {
       keep(text);
-      if (!resumeButton.hidden) resumeButton.hidden = true;
+      offers.hidden = true;
     }
     if (!replayed && !pasted && text !== null) game.typed.push(reply);
     remember(text);
@@ -623,14 +603,14 @@
     game.score = game.lastLines[0]?.text;
     shareButton.hidden = game.score === undefined;
     keepNow();
-    unshelve(kept.game);
-    draw();
-    field.removeAttribute('aria-describedby');
     const points = game.score?.match(/-?\d+/)?.[0];
     endLine.textContent = `Koniec gry${points ? `, wynik: ${points}` : ''}. Nową grę zaczyna przycisk „Nowa gra”.`;
-    endLine.hidden = false;
     label.textContent = 'Gra skończona, nie przyjmuje już odpowiedzi';
     game.endedAt = performance.now();
+    // Drawn to the page's end once all of it is there, so that the focused
+    // button is in view and the log follows on.
+    draw();
+    field.removeAttribute('aria-describedby');
     newGameButton.focus();
     log.dataset.game = 'over';
   }
@@ -648,13 +628,13 @@
     question = [];
     earlier.hidden = true;
     shareButton.hidden = true;
+    endLine.textContent = '';
     say('');
     form.hidden = false;
     controls.hidden = false;
     field.disabled = false;
     sendButton.disabled = false;
     label.textContent = fieldName;
-    endLine.hidden = true;
     follow(true);
     field.value = '';
     replaying = replies.length > 0;
@@ -670,12 +650,70 @@
       return;
     }
     field.focus();
+    offer();
   }
 
-  function newGame(record = '') {
-    resumeButton.hidden = true;
-    keepNewGame(record);
-    startGame(decode(record));
+  // The tab's game, finished or dropped, is forgotten.
+  function newGame() {
+    forget(kept.game);
+    ownNew();
+    startGame([]);
+  }
+
+  const untouched = () => game.read.length === 0 && game.replies.items.length === 0;
+
+  // The kept games no page holds, offered while the tab's own game has had
+  // no reply, the newest first; each named by where it stands. A game
+  // another page holds is watched, to be offered once it is let go.
+  const watched = new Set();
+  async function offer() {
+    const held = locks && untouched() && (await locks.query().catch(() => null))?.held
+      .filter((lock) => lock.mode === 'exclusive').map((lock) => lock.name);
+    const games = [];
+    try {
+      for (let i = 0; held && untouched() && i < localStorage.length; i++) {
+        const name = localStorage.key(i);
+        const head = /^racing-manager\.\d+$/.test(name) && JSON.parse(localStorage.getItem(name));
+        if (!Number.isFinite(head?.at) || name === headKey(kept.game)) continue;
+        if (!held.includes(name)) {
+          games.push({game: name.slice(kPrefix.length), ...head});
+        } else if (!head.over && !watched.has(name)) {
+          watched.add(name);
+          locks.request(name, {mode: 'shared'}, () => {}).then(() => {
+            watched.delete(name);
+            offer();
+          });
+        }
+      }
+    } catch {}
+    games.sort((a, b) => b.at - a.at);
+    const open = games.filter((kept) => !kept.over).slice(0, kKeptGames);
+    for (const old of games) if (!open.includes(old) && Date.now() - old.at > kForgetMs) forget(old.game);
+    const time = {day: 'numeric', month: 'numeric', hour: '2-digit', minute: '2-digit'};
+    offers.replaceChildren(...open.map((kept) => {
+      const item = document.createElement('li');
+      const button = item.appendChild(document.createElement('button'));
+      button.type = 'button';
+      button.textContent = `Wznów grę${kept.where ? `: ${kept.where}` : ''} (${new Date(kept.at).toLocaleString('pl', time)})`;
+      button.onclick = () => takeUp(kept.game);
+      return item;
+    }));
+    offers.hidden = open.length === 0;
+  }
+
+  // A kept game taken up as it is stored once this page holds it, unless it
+  // has ended meanwhile or the player has begun the tab's own.
+  async function takeUp(number) {
+    const release = await hold(number);
+    const found = release && stored(number);
+    if (!found || found.over || !untouched()) {
+      release?.();
+      say(kTaken);
+      offer();
+      return;
+    }
+    own(number, release, found);
+    startGame(decode(found.record));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -809,46 +847,60 @@
 
   // Served from a host, the page is an application to install and to play
   // offline: its manifest, and the worker that keeps it. From disk it asks
-  // for nothing. A new version the worker has ready waits for the player's
-  // word: the page is never swapped under a game, which comes back in it.
+  // for nothing. The host is asked for a new version while the page is
+  // open, as it becomes visible and each kUpdateMs; a newer worker, ready
+  // or taken over from another tab, waits for the player's word: the page
+  // is never swapped under a game, which comes back in it.
   if (hosted) {
     const parts = document.getElementById('hosted');
     document.head.append(parts.content.cloneNode(true));
     const workers = navigator.serviceWorker;
-    const update = document.getElementById('update');
+    const load = document.getElementById('update-load');
+    let controller = workers?.controller;
     let updating = false;
-    const offer = (worker) => {
-      if (!worker || !workers.controller) return;
-      update.hidden = false;
-      document.getElementById('update-load').onclick = () => {
-        updating = true;
-        keepNow();
-        worker.postMessage('update');
-      };
+    const tell = () => {
+      document.getElementById('update-text').textContent = kUpdate;
+      load.hidden = false;
     };
-    workers?.addEventListener('controllerchange', () => updating && location.reload());
+    workers?.addEventListener('controllerchange', () => {
+      if (updating) location.reload();
+      else if (controller) tell();
+      controller = workers.controller;
+    });
     workers?.register(parts.dataset.worker).then((registration) => {
-      offer(registration.waiting);
+      // Not the first worker, which a first visit installs.
+      const ready = (worker) => worker && registration.active && registration.active !== worker && tell();
+      ready(registration.waiting);
       registration.addEventListener('updatefound', () => {
         const worker = registration.installing;
-        worker?.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));
+        worker?.addEventListener('statechange', () => worker.state === 'installed' && ready(worker));
       });
+      const check = () => registration.update().catch(() => {});
+      setInterval(check, kUpdateMs);
+      document.addEventListener('visibilitychange', () => document.visibilityState === 'visible' && check());
+      load.onclick = () => {
+        keepNow();
+        updating = registration.waiting !== null;
+        if (updating) registration.waiting.postMessage('update');
+        else location.reload();
+      };
     }).catch(() => {});
   }
 
   // In a task of its own, after the script's: two short tasks keep the
-  // page answering on a slow phone where one long one would not. A tab with
-  // no game of its own offers the newest on the shelf.
-  setTimeout(() => {
-    const replies = resumed();
-    startGame(replies);
-    const other = replies.length === 0 && shelved();
-    if (other) {
-      resumeButton.hidden = false;
-      resumeButton.onclick = () => {
-        unshelve(other.game);
-        newGame(other.record);
-      };
+  // page answering on a slow phone where one long one would not. The tab's
+  // game is read once its page holds it, so that the page it replaced has
+  // kept all it took.
+  setTimeout(async () => {
+    const number = fromOldPages();
+    const release = number > 0 ? await hold(number, kOwnWaitMs) : null;
+    const found = release && stored(number);
+    if (found) {
+      own(number, release, found);
+    } else {
+      release?.();
+      ownNew();
     }
+    startGame(found ? decode(found.record) : []);
   }, 0);
 })();

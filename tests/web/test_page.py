@@ -10,6 +10,7 @@ marks that the game waits for the player; the log must end as the golden
 lines, each typed line's echo right below where the log stood when the
 game waited for it.
 """
+import contextlib
 import http.server
 import io
 import json
@@ -37,6 +38,8 @@ FIELD_NAME = 'Twoja odpowiedź (liczba)'
 FIELD_NAME_OVER = 'Gra skończona, nie przyjmuje już odpowiedzi'
 NOTICE = 'Ta gra potrzebuje przeglądarki z włączonym JavaScriptem i WebAssembly.'
 EARLIER = 'Wcześniejsze wiersze gry są w pliku, który zapisuje przycisk „Zapisz przebieg”.'
+STORAGE_NOTICE = ('Ta przeglądarka nie pozwala zachować gry: wczytana od nowa albo otwarta w innej karcie, '
+                  'zacznie się od początku.')
 WAIT_SECONDS = 15
 DESKTOP = (1280, 1000)
 PHONE = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
@@ -395,6 +398,42 @@ class PageTestCase(unittest.TestCase):
                         'the game did not read the replies it was let', seconds=120)
         self.driver.execute_async_script('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))')
 
+    def live_regions(self):
+        """The page's live regions now, by their DOM nodes: those whose new
+        text a screen reader says."""
+        nodes = self.cdp('Accessibility.getFullAXTree')['nodes']
+        return {node.get('backendDOMNodeId') for node in nodes if not node.get('ignored') and any(
+            p['name'] == 'live' and p['value'].get('value') in ('polite', 'assertive')
+            for p in node.get('properties', []))}
+
+    def announced(self, text, regions):
+        """Whether TEXT is now in one of REGIONS, live regions the page had
+        before it came: a screen reader says what comes into one."""
+        nodes = self.cdp('Accessibility.getFullAXTree')['nodes']
+        parents = {child: node for node in nodes for child in node.get('childIds', [])}
+        for node in nodes:
+            if (node.get('role') or {}).get('value') == 'StaticText' and \
+                    text in (node.get('name') or {}).get('value', ''):
+                while node is not None:
+                    if node.get('backendDOMNodeId') in regions:
+                        return True
+                    node = parents.get(node['nodeId'])
+        return False
+
+    def in_view(self, element_id):
+        """Whether the element is drawn within the viewport, whole."""
+        return self.run_js('''
+            const box = document.getElementById(arguments[0]).getBoundingClientRect();
+            return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight''', element_id)
+
+    def offers(self):
+        """The kept games offered, by the names of their buttons."""
+        return self.run_js('''return document.getElementById('kept').hidden ? [] :
+            Array.from(document.querySelectorAll('#kept button'), (button) => button.textContent)''')
+
+    def press_offer(self, index):
+        self.driver.find_elements(By.CSS_SELECTOR, '#kept button')[index].click()
+
     def first_prompt(self):
         """The log when the game first waits: the opening of every game."""
         log = self.turn()
@@ -660,11 +699,17 @@ class SendButtonTest(PageTestCase):
                     self.assertGreaterEqual(send[0], field[2], 'not right of the field')
                     self.assertTrue(send[1] < field[3] and field[1] < send[3], 'not on the field\'s row')
                     self.type_keys('1')
+                    # The focus never leaves the field, or a phone's
+                    # keyboard would go down and up again.
+                    self.run_js('''
+                        window.blurs = 0;
+                        document.getElementById('reply').addEventListener('blur', () => { window.blurs += 1; });''')
                     self.press('send')
                     log = self.turn(prompt)
                     self.assertEqual(prompt + ['1'], log[:len(prompt) + 1], 'the log at the next wait')
                     self.assertEqual('', self.field().get_attribute('value'))
                     self.assertEqual(self.field(), self.driver.switch_to.active_element, 'the focus')
+                    self.assertEqual(0, self.run_js('return window.blurs'), 'the field lost the focus')
         finally:
             self.cdp('Emulation.setDeviceMetricsOverride', **PHONE)
 
@@ -715,6 +760,50 @@ class GameOverTest(PageTestCase):
         # A fresh game: the first one's ended input is not carried over.
         self.play('won_level2')
 
+    def test_the_end_in_every_layout(self):
+        # At the end of a game played to its end at once: the score, minus
+        # and all, said in a live region the page had from the start; the
+        # focused "Nowa gra" in view, the page at its end without "Na
+        # koniec"; "Wyślij" as closed as the field, and no wider.
+        layouts = [
+            ('a desktop window', {'width': 1280, 'height': 1000, 'deviceScaleFactor': 1, 'mobile': False},
+             'won_level1'),
+            ('a small phone, its keyboard up', {'width': 320, 'height': 315, 'deviceScaleFactor': 2, 'mobile': True},
+             'level_out_of_range'),
+            ('400% of 1280x1024', {'width': 320, 'height': 256, 'deviceScaleFactor': 4, 'mobile': False},
+             'won_level1'),
+        ]
+        look = '''
+            const send = document.getElementById('send');
+            const style = getComputedStyle(send);
+            return [send.disabled, send.getBoundingClientRect().width, style.backgroundColor, style.color]'''
+        try:
+            for why, metrics, name in layouts:
+                with self.subTest(why):
+                    self.cdp('Emulation.setDeviceMetricsOverride', **metrics)
+                    self.open_page()
+                    self.first_prompt()
+                    regions = self.live_regions()
+                    playing = self.run_js(look)
+                    with open(os.path.join(TRANSCRIPTS, name + '.in'), encoding='ascii') as replies:
+                        self.paste(replies.read())
+                    self.wait_until(self.game_over, 'the game did not end')
+                    score = golden_lines(name)[-2].split()[-1]
+                    end = f'Koniec gry, wynik: {score}. Nową grę zaczyna przycisk „Nowa gra”.'
+                    self.assertEqual(end, self.driver.find_element(By.ID, 'end').text)
+                    self.assertTrue(self.announced(end, regions), 'the end line in no live region')
+                    self.assertEqual('new-game', self.run_js('return document.activeElement.id'))
+                    self.wait_until(lambda: self.in_view('new-game'),
+                                    lambda: f'"Nowa gra" out of view: {self.run_js("return [scrollY, innerHeight]")}')
+                    self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed(),
+                                     '"Na koniec" with nothing scrolled')
+                    closed = self.run_js(look)
+                    self.assertEqual([False, True], [playing[0], closed[0]], '"Wyślij" disabled')
+                    self.assertEqual(playing[1], closed[1], 'the width of "Wyślij"')
+                    self.assertNotEqual(playing[2:], closed[2:], 'a disabled "Wyślij" looks enabled')
+        finally:
+            self.cdp('Emulation.clearDeviceMetricsOverride')
+
     def test_a_reload_resumes_the_game(self):
         # After race 2, at race 3's menu: the reload plays the replies again
         # to the same log, silently, and the game goes on to the same score.
@@ -746,31 +835,21 @@ class GameOverTest(PageTestCase):
         self.first_prompt()
         self.assertFalse(self.game_over())
 
-    def test_the_game_comes_back_by_either_of_its_copies(self):
-        # The tab's storage alone, when the page is opened anew in the tab;
-        # the history entry's alone, when the storage refuses every write.
+    def test_the_game_comes_back_in_its_tab(self):
+        # The page opened anew in the tab, or reloaded: the tab names its
+        # game, which the browser keeps.
         at_race_2 = self.reference('won_level1').waits[2]
-        refuse = 'Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); };'
         with static_host() as url:
-            for why, script, again in (
-                    ('opened anew', None, lambda: (self.driver.get('about:blank'), self.driver.get(url))),
-                    ('storage refused', refuse, self.driver.refresh)):
+            for why, again in (('opened anew', lambda: (self.driver.get('about:blank'), self.driver.get(url))),
+                               ('a reload', self.driver.refresh)):
                 with self.subTest(why):
-                    added = script and self.cdp('Page.addScriptToEvaluateOnNewDocument', source=script)
-                    try:
-                        self.driver.get('about:blank')
-                        self.driver.get(url)
-                        self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
-                        self.driver.refresh()
-                        self.first_prompt()
-                        game = Game.of('won_level1')
-                        self.play_turns(game, 2)
-                        self.assertEqual(at_race_2, self.turn(game.waits[-1]))
-                        again()
-                        self.assertEqual(at_race_2, self.turn(), 'the log where the game comes back')
-                    finally:
-                        if added:
-                            self.cdp('Page.removeScriptToEvaluateOnNewDocument', **added)
+                    self.open_page(url=url)
+                    self.first_prompt()
+                    game = Game.of('won_level1')
+                    self.play_turns(game, 2)
+                    self.assertEqual(at_race_2, self.turn(game.waits[-1]))
+                    again()
+                    self.assertEqual(at_race_2, self.turn(), 'the log where the game comes back')
 
     def test_new_game_forgets_the_last_one(self):
         # A game ended by "Nowa gra" mid-way is not what a reload brings back.
@@ -792,99 +871,114 @@ class GameOverTest(PageTestCase):
         self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
 
 
-# Counts what the page writes to its two stores for a reload (the tab's
-# storage, not the browser's shelf of games beyond the tab), and freezes
-# either on the test's word, as a browser that throttles it or has not yet
-# taken its writes.
+# Counts what the page writes to the browser's storage, and its writes of
+# history entries: keeping a reply must cost the same at any length.
 STORE_SPY = '''
-window.stores = {storageChars: 0, historyWrites: 0, frozen: {storage: false, history: false}};
-for (const name of ['setItem', 'removeItem', 'clear']) {
-  const original = Storage.prototype[name];
-  Storage.prototype[name] = function (...rest) {
-    if (window.stores.frozen.storage) return;
-    if (name === 'setItem' && this === sessionStorage) window.stores.storageChars += String(rest[1]).length;
+window.stores = {chars: 0, history: 0};
+const setItem = Storage.prototype.setItem;
+Storage.prototype.setItem = function (key, value) {
+  window.stores.chars += String(key).length + String(value).length;
+  return setItem.call(this, key, value);
+};
+for (const name of ['pushState', 'replaceState']) {
+  const original = History.prototype[name];
+  History.prototype[name] = function (...rest) {
+    window.stores.history += 1;
     return original.apply(this, rest);
   };
 }
-const replaceState = History.prototype.replaceState;
-History.prototype.replaceState = function (...rest) {
-  if (window.stores.frozen.history) return;
-  window.stores.historyWrites += 1;
-  return replaceState.apply(this, rest);
-};
 '''
 
 
 class KeepingTest(PageTestCase):
-    """What the page keeps of a game for a reload: the tab's storage and the
-    history entry, either of which the browser may throttle."""
+    """What the page keeps of a game for a reload, a reply at a time."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
         cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=STORE_SPY)
 
-    def freeze(self, store):
-        self.run_js('window.stores.frozen[arguments[0]] = true', store)
+    def stored(self):
+        return self.run_js('return window.stores.chars')
 
-    def test_saving_costs_a_constant_per_reply(self):
-        # Each reply goes once into the tab's storage, and the history entry
-        # is written once for many replies, not for each.
-        count = 2000
-        at_race_1 = self.paste_refusals(count)
-        self.assertEqual(self.refused(count)[-50:], self.turn(at_race_1)[-50:])
-        stores = self.run_js('return window.stores')
-        kept = len('4\n') * (count + 1)
-        self.assertLess(stores['storageChars'], 2 * kept, 'the storage took each reply more than once')
-        self.assertLess(stores['historyWrites'], count // 10, 'the history entry written for each reply')
+    def test_storing_a_reply_costs_the_same_at_any_length(self):
+        # Each reply pasted goes into the storage once; the engine bought
+        # after 10,000 refusals stores no more than after 1,000, but for the
+        # count's one more digit: nothing is written whole, and no history
+        # entry at all.
+        bought = {}
+        for count in (1000, 10000):
+            log = self.turn(self.paste_refusals(count), seconds=120)
+            self.assertLess(self.stored(), 2 * len('4\n') * (count + 1) + 1000,
+                            'the storage took each reply more than once')
+            before = self.stored()
+            self.type_line(Typed('2', '\n'))
+            self.turn(log)
+            bought[count] = self.stored() - before
+            self.assertEqual(0, self.run_js('return window.stores.history'), 'history entries written')
+        self.assertLessEqual(bought[10000], bought[1000] + 1, f'characters stored for one reply: {bought}')
 
-    # The storage alone is tried from a host: from disk, Chromium may hand a
-    # reloaded page the storage of a second before, which is why the page
-    # keeps its history entry too.
-    def test_a_reload_resumes_the_latest_game_whichever_store_lags(self):
+    def test_a_reload_keeps_every_kind_of_reply(self):
+        # The game comes back as the game read it: lines, text that Ctrl-D
+        # sent without its line end, a long paste, and the end of input,
+        # after which the game played itself to its end.
+        def typed(*lines):
+            def play():
+                self.open_page()
+                log = self.first_prompt()
+                for line in lines:
+                    self.type_line(line)
+                    log = self.turn(log)
+            return play
         cases = [
-            # Chromium throttles the history entry beyond 200 writes.
-            ('250 refusals pasted', None, 250, False),
-            ('the history entry behind', 'history', 3, True),
-            ('the storage behind', 'storage', 3, False),
+            ('typed lines', typed(Typed('1', '\n'), Typed('2', '\n'))),
+            ('text that Ctrl-D sent', typed(Typed('1', '\x04'))),
+            ('the end of input', typed(Typed('4', '\n'), Typed('', '\x04'))),
+            ('250 refusals pasted', lambda: self.turn(self.paste_refusals(250))),
         ]
-        for why, frozen, count, hosted in cases:
-            with self.subTest(why), static_host() as url:
-                expected = self.refused(count)
-                at_race_1 = self.paste_refusals(0, url if hosted else None)
-                if frozen:
-                    self.freeze(frozen)
-                self.paste('4\n' * count)
-                log = self.turn(at_race_1)
-                self.assertEqual(expected[-len(log):], log)
+        for why, play in cases:
+            with self.subTest(why):
+                play()
+                before = self.log(), self.game_over(), self.saved_record()
                 self.driver.refresh()
-                log = self.turn()
-                self.assertEqual(expected[-len(log):], log, 'the log where the reloaded game waits')
-                # The log's newest lines are alike from one refusal to the
-                # next; the record tells how many the game has read.
-                self.assert_same_lines(expected, self.saved_record().decode().split('\n')[:-1],
-                                       'the record of the reloaded game')
+                self.turn()
+                self.assertEqual(before, (self.log(), self.game_over(), self.saved_record()),
+                                 'the log, the end and the record of the reloaded game')
 
-    def test_a_store_left_from_an_older_game_is_not_taken_for_the_latest(self):
-        # The older game has read more replies than the new one.
+    def test_a_game_dropped_for_a_new_one_is_forgotten(self):
+        # The older game has read more replies than the new one: a reload
+        # brings the new one, and no other tab is offered the old.
         at_race_1 = self.reference('won_level1').waits[1]
-        for frozen in ('history', 'storage'):
-            with self.subTest(f'the {frozen} behind'), static_host() as url:
-                self.turn(self.paste_refusals(5, url if frozen == 'history' else None))
-                self.freeze(frozen)
-                self.press('new-game')
-                self.press('confirm-new')
-                prompt = self.first_prompt()
-                self.type_line(Typed('1', '\n'))
-                self.assertEqual(at_race_1, self.turn(prompt))
-                self.driver.refresh()
-                self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
+        with static_host() as url:
+            for where in (url, None):
+                with self.subTest(hosted=where is not None):
+                    self.turn(self.paste_refusals(5, where))
+                    self.press('new-game')
+                    self.press('confirm-new')
+                    prompt = self.first_prompt()
+                    self.type_line(Typed('1', '\n'))
+                    self.assertEqual(at_race_1, self.turn(prompt))
+                    self.driver.refresh()
+                    self.assertEqual(at_race_1, self.turn(), 'the log where the reloaded game waits')
+                    first = self.driver.current_window_handle
+                    self.driver.switch_to.new_window('tab')
+                    self.driver.get(where or 'file://' + os.path.abspath(PAGE))
+                    self.first_prompt()
+                    self.assertEqual([], self.offers(), 'a dropped game, or one a tab plays, offered')
+                    self.driver.close()
+                    self.driver.switch_to.window(first)
 
-    def test_a_game_the_page_of_1_1_0_kept_comes_back(self):
+    def test_a_game_an_older_page_kept_comes_back(self):
+        # Where the pages of 1.1.0 to 1.4.0 kept the tab's game, and the
+        # games 1.2.0 to 1.4.0 kept beyond it, offered in a tab of its own.
         at_race_2 = self.reference('won_level1').waits[2]
         cases = [
-            ('in the storage', "sessionStorage.setItem('racing-manager.replies', '[\"1\\\\n\", \"2\\\\n\"]');"),
-            ('in the history entry', "history.replaceState({replies: ['1\\n', '2\\n']}, '');"),
+            ('1.1.0, in the storage', "sessionStorage.setItem('racing-manager.replies', '[\"1\\\\n\", \"2\\\\n\"]');"),
+            ('1.1.0, in the history entry', "history.replaceState({replies: ['1\\n', '2\\n']}, '');"),
+            ('1.4.0, in the tab\'s storage', "sessionStorage.setItem('racing-manager.game', '7'); "
+             "sessionStorage.setItem('racing-manager.7.0', '1\\n'); sessionStorage.setItem('racing-manager.7.1', '2\\n');"),
+            ('1.4.0, in the history entry', "sessionStorage.setItem('racing-manager.game', '7'); "
+             "history.replaceState({game: 7, record: '1\\n2\\n'}, '');"),
         ]
         for why, keep in cases:
             with self.subTest(why), static_host() as url:
@@ -893,6 +987,16 @@ class KeepingTest(PageTestCase):
                 self.run_js('sessionStorage.clear(); history.replaceState(null, "");' + keep)
                 self.driver.refresh()
                 self.assertEqual(at_race_2, self.turn())
+        with self.subTest('1.4.0, beyond the tab'), static_host() as url:
+            self.open_page(url=url)
+            self.first_prompt()
+            self.run_js("localStorage.setItem('racing-manager.shelf.7', JSON.stringify({at: Date.now(), record: '1\\n2\\n'}))")
+            self.driver.get('about:blank')
+            self.driver.get(url)
+            self.first_prompt()
+            self.wait_until(lambda: len(self.offers()) == 1, lambda: f'offered: {self.offers()}')
+            self.press_offer(0)
+            self.assertEqual(at_race_2, self.turn())
 
 
 class NavigationTest(PageTestCase):
@@ -929,82 +1033,155 @@ class NavigationTest(PageTestCase):
 
 
 class ShelfTest(PageTestCase):
-    """A game outlives its window: the page opened again in the browser, in
-    a new tab or as the installed application started again, offers the
-    newest unfinished game beside "Nowa gra"; tabs playing at once keep
-    their own games."""
+    """One tab owns a game. A game another tab plays is never offered; one
+    that no tab holds is offered in a tab whose own game has had no reply,
+    named by where it stands, and taken up as it is stored at the press;
+    a finished game is never offered, nor taken up unfinished."""
 
     def new_tab(self, url):
         self.driver.switch_to.new_window('tab')
         self.driver.get(url)
+        self.first_prompt()
+        return self.driver.current_window_handle
 
-    def offered(self):
-        """The game "Wznów grę" brings back, or None where none is offered."""
-        if not self.driver.find_element(By.ID, 'resume').is_displayed():
-            return None
-        boxes = self.run_js('''
-            return ['new-game', 'resume'].map((id) => document.getElementById(id).getBoundingClientRect().top)''')
-        self.assertEqual(boxes[0], boxes[1], '"Wznów grę" not beside "Nowa gra"')
-        self.press('resume')
-        return self.turn()
+    @contextlib.contextmanager
+    def tabs(self, url):
+        """The page at URL in the class's own tab, its stores cleared, and
+        the tabs opened meanwhile closed at the end: the class's tab stays,
+        with what the class adds to each of its pages."""
+        self.open_page(url=url)
+        first = self.driver.current_window_handle
+        try:
+            yield
+        finally:
+            for handle in self.driver.window_handles:
+                if handle != first:
+                    self.driver.switch_to.window(handle)
+                    self.driver.close()
+            self.driver.switch_to.window(first)
 
-    def test_the_newest_unfinished_game_is_offered_and_tabs_keep_their_own(self):
-        at_race_2 = self.reference('won_level1').waits[2]
-        at_race_1 = self.reference('won_level2').waits[1]
-        with static_host() as url:
-            # Tab 1 plays won_level1 to race 2; tab 2, opened meanwhile,
-            # plays won_level2 to race 1 instead of taking it up.
-            self.open_page(url=url)
-            first = self.driver.current_window_handle
+    def close_tab(self, then):
+        self.driver.close()
+        self.driver.switch_to.window(then)
+
+    def settled_offers(self):
+        """The offers once the page has heard which games the tabs hold:
+        the browser answers the page's question and then this one."""
+        self.driver.execute_async_script('navigator.locks.query().then(() => setTimeout(arguments[0], 0))')
+        return self.offers()
+
+    def held(self):
+        """How many games the tabs hold."""
+        return self.driver.execute_async_script(
+            'navigator.locks.query().then((locks) => arguments[0](locks.held.length))')
+
+    def wait_for_offers(self, pattern):
+        """The offers once there are as many as PATTERN's, each matching its
+        pattern: the replies the game has read, and when it was played."""
+        when = r' \(\d{1,2}\.\d\d, \d\d:\d\d\)$'
+        return self.wait_until(
+            lambda: len(offers := self.offers()) == len(pattern) and all(
+                re.match('^' + re.escape(name) + when, offer) for name, offer in zip(pattern, offers)) and offers,
+            lambda: f'offered: {self.offers()}, not {pattern}')
+
+    def test_each_kept_game_is_offered_by_where_it_stands_while_no_tab_holds_it(self):
+        won_level1 = self.reference('won_level1').waits
+        won_level2 = self.reference('won_level2').waits
+        with static_host() as url, self.tabs(url):
+            # Tab A plays; B, opened meanwhile, is not offered A's game,
+            # which A plays on and then closes: then B is, with all of it.
+            a = self.new_tab(url)
             self.play_turns(Game.of('won_level1'), 2)
-            self.assertEqual(at_race_2, self.turn(self.reference('won_level1').waits[1]))
-            self.new_tab(url)
-            self.first_prompt()
-            self.assertTrue(self.driver.find_element(By.ID, 'resume').is_displayed(), 'no game offered')
-            self.play_turns(Game.of('won_level2'), 1)
-            self.assertEqual(at_race_1, self.turn(self.reference('won_level2').waits[0]))
-            second = self.driver.current_window_handle
-            self.driver.switch_to.window(first)
-            self.driver.refresh()
-            self.assertEqual(at_race_2, self.turn(), 'tab 1\'s game after tab 2 played')
+            self.assertEqual(won_level1[2], self.turn(won_level1[1]))
+            b = self.new_tab(url)
+            self.assertEqual([], self.settled_offers(), 'a game another tab plays offered')
+            self.driver.switch_to.window(a)
             self.type_line(Typed('3', '\n'))
-            at_race_3 = self.turn(at_race_2)
-            # Both windows closed; the newest game comes back in a third.
-            self.driver.switch_to.window(second)
-            self.driver.close()
-            self.driver.switch_to.window(first)
+            self.assertEqual(won_level1[3], self.turn(won_level1[2]))
+            self.driver.switch_to.window(b)
+            self.assertEqual([], self.settled_offers(), 'a game another tab plays offered')
+            self.driver.switch_to.window(a)
+            self.close_tab(b)
+            self.wait_for_offers(['Wznów grę: 1 2 3'])
+            # C plays another game and is closed: each offered, the newest
+            # first, and B takes up the first one A played.
             self.new_tab(url)
-            self.driver.switch_to.window(first)
-            self.driver.close()
-            self.driver.switch_to.window(self.driver.window_handles[0])
-            self.first_prompt()
-            self.assertEqual(at_race_3, self.offered(), 'the newest game')
-            # Finished, it is offered no more: the other one is.
-            self.paste('\n'.join(Game.of('won_level1').typed[i].text for i in range(3, 7)) + '\n')
-            self.wait_until(self.game_over, 'the game did not end')
-            self.press('new-game')
+            self.wait_for_offers(['Wznów grę: 1 2 3'])
+            self.type_line(Typed('2', '\n'))
+            self.assertEqual(won_level2[1], self.turn(won_level2[0]))
+            self.assertEqual([], self.offers(), 'offers over a game under way')
+            self.close_tab(b)
+            self.wait_for_offers(['Wznów grę: 2', 'Wznów grę: 1 2 3'])
+            self.press_offer(1)
+            self.assertEqual(won_level1[3], self.turn(), 'the game A played, taken up')
+            self.assertEqual([], self.offers(), 'offers over a game under way')
+            # D is offered the other game alone; once D's own is under way,
+            # a reload offers nothing.
             self.new_tab(url)
-            self.first_prompt()
-            self.assertEqual(at_race_1, self.offered(), 'the unfinished game left')
-            # Taken up, the game is this tab's alone: once it is finished,
-            # nothing is left to offer.
-            rest = [typed.text for typed in Game.of('won_level2').typed[1:] if typed.ending == '\n']
-            self.paste('\n'.join(rest) + '\n')
-            self.wait_until(self.game_over, 'the game did not end')
-            self.new_tab(url)
-            self.first_prompt()
-            self.assertIsNone(self.offered(), 'a finished game, or one taken up, offered again')
+            self.wait_for_offers(['Wznów grę: 2'])
+            self.type_line(Typed('1', '\n'))
+            self.assertEqual(won_level1[1], self.turn(won_level1[0]))
+            self.driver.refresh()
+            self.assertEqual(won_level1[1], self.turn())
+            self.assertEqual([], self.settled_offers(), 'offers over a game under way')
+
+    def test_an_offer_is_taken_up_as_the_game_is_stored_when_pressed(self):
+        # A plays and is closed; B is offered the game and keeps its button;
+        # C takes the game up and plays on, or ends it. B's button, pressed
+        # then, takes up only what is stored then, and nothing another tab
+        # holds or has finished.
+        won_level1 = self.reference('won_level1').waits
+        rest = '\n'.join(typed.text for typed in Game.of('won_level1').typed[2:] if typed.ending == '\n') + '\n'
+        cases = [
+            # what C does, whether C is closed, what B's button brings
+            ('played on', lambda: (self.type_line(Typed('3', '\n')), self.turn(won_level1[2])), True,
+             won_level1[3]),
+            ('held still', lambda: None, False, None),
+            ('finished', lambda: (self.paste(rest), self.wait_until(self.game_over, 'the game did not end')),
+             True, None),
+        ]
+        for why, play, closed, brought in cases:
+            with self.subTest(why), static_host() as url, self.tabs(url):
+                a = self.new_tab(url)
+                self.play_turns(Game.of('won_level1'), 2)
+                self.assertEqual(won_level1[2], self.turn(won_level1[1]))
+                b = self.new_tab(url)
+                self.driver.switch_to.window(a)
+                self.close_tab(b)
+                self.wait_for_offers(['Wznów grę: 1 2'])
+                self.run_js("window.offered = document.querySelector('#kept button')")
+                self.new_tab(url)
+                self.press_offer(0)
+                self.assertEqual(won_level1[2], self.turn(), 'the game, taken up')
+                play()
+                if closed:
+                    held = self.held()
+                    self.close_tab(b)
+                    self.wait_until(lambda: self.held() == held - 1, 'the closed tab holds its game still')
+                else:
+                    self.driver.switch_to.window(b)
+                self.run_js('window.offered.click()')
+                if brought:
+                    self.assertEqual(brought, self.turn(won_level1[0]), 'the game, as it is stored')
+                else:
+                    self.wait_until(lambda: self.driver.find_element(By.ID, 'status').text,
+                                    'no word of why the game is not taken up')
+                    self.assertEqual(won_level1[0], self.log(), 'a game taken up that another tab holds or ended')
+                    self.assertEqual([], self.settled_offers(), 'a game offered that another tab holds or ended')
+                    self.new_tab(url)
+                    self.assertEqual([], self.settled_offers(), 'a game offered that another tab holds or ended')
 
 
 class LongGameTest(PageTestCase):
     def test_a_100_kb_paste_of_refusals_plays_every_reply_and_the_record_keeps_every_line(self):
-        # Some 560,000 lines: the log keeps the newest thousands, a line
-        # above says where the rest are, and the saved record has them all.
+        # Some 560,000 lines: the log keeps the newest 2,000 or more, as the
+        # man page says, a line above says where the rest are, and the saved
+        # record has them all.
         count = 51200
         expected = self.refused(count)
         at_race_1 = self.paste_refusals(count)
         log = self.turn(at_race_1, seconds=300)
-        self.assertTrue(1000 <= len(log) <= 10000, f'{len(log)} lines in the log')
+        self.assertTrue(2000 <= len(log) <= 10000, f'{len(log)} lines in the log')
         self.assert_same_lines(expected[-len(log):], log, 'the log')
         self.assertTrue(self.driver.find_element(By.ID, 'earlier').is_displayed())
         self.assertEqual(EARLIER, self.driver.find_element(By.ID, 'earlier').text)
@@ -1160,9 +1337,26 @@ class RecallTest(PageTestCase):
         self.assertEqual(waits[4], self.turn(waits[3]))
 
 
+# Keeps each interval the page sets, so that a test can run one at once,
+# without waiting for its time.
+INTERVAL_SPY = '''
+window.intervals = [];
+const setIntervalFirst = window.setInterval;
+window.setInterval = (task, ms, ...rest) => {
+  window.intervals.push([task, ms]);
+  return setIntervalFirst(task, ms, ...rest);
+};
+'''
+
+
 class HostedTest(PageTestCase):
     """The page served with the files beside it that make it an application:
-    installable, and playable offline once visited."""
+    installable, playable offline once visited, and told of a new version."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=INTERVAL_SPY)
 
     def test_installable_and_played_offline_once_visited(self):
         level_one = self.reference('won_level1').waits[1]
@@ -1198,12 +1392,11 @@ class HostedTest(PageTestCase):
             self.cdp('Network.emulateNetworkConditions', offline=False, latency=0,
                      downloadThroughput=-1, uploadThroughput=-1)
 
-    def test_a_new_version_is_said_and_loaded_at_the_players_word(self):
-        # Version 2 put on the host during a game: the player's return finds
-        # the page as it was, the game where it was, and a line saying a new
-        # version is ready; the page is not swapped until its control is
-        # pressed, and then the game comes back in version 2.
-        at_race_2 = self.reference('won_level1').waits[2]
+    @contextlib.contextmanager
+    def host_of_a_copy(self):
+        """The built files copied and served from a folder of their own;
+        yields the page's address and a function that puts version N of the
+        page and its worker on the host."""
         folder = tempfile.mkdtemp(prefix='host-')
         built = os.path.dirname(os.path.abspath(PAGE))
         try:
@@ -1211,44 +1404,136 @@ class HostedTest(PageTestCase):
                 if os.path.isfile(os.path.join(built, name)) and not name.endswith('.zip'):
                     shutil.copy(os.path.join(built, name), folder)
             page = os.path.join(folder, os.path.basename(PAGE))
-            version = "return document.documentElement.outerHTML.includes('<!-- version 2 -->')"
-            with chromium.static_host(page) as url:
-                self.driver.get('about:blank')
-                self.driver.get(url)
-                self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
-                                'no service worker took the page')
-                self.run_js('sessionStorage.clear(); history.replaceState(null, "")')
-                self.driver.refresh()
-                game = Game.of('won_level1')
-                self.play_turns(game, 2)
-                self.assertEqual(at_race_2, self.turn(game.waits[-1]))
-                with open(page, encoding='utf-8') as text:
-                    html = text.read()
+            worker = os.path.join(folder, 'service-worker.js')
+            first = {}
+            for name in (page, worker):
+                with open(name, encoding='utf-8') as text:
+                    first[name] = text.read()
+
+            def deploy(version):
                 with open(page, 'w', encoding='utf-8') as text:
-                    text.write(html.replace('</body>', '<!-- version 2 -->\n</body>'))
-                worker = os.path.join(folder, 'service-worker.js')
-                with open(worker, encoding='utf-8') as text:
-                    script = text.read()
+                    text.write(first[page].replace('</body>', f'<!-- version {version} -->\n</body>'))
                 with open(worker, 'w', encoding='utf-8') as text:
-                    text.write(script + '// version 2\n')
-                # Later than the first version by more than the second that
-                # the host's dates tell apart.
+                    text.write(first[worker] + f'// version {version}\n')
+                # Later than the last by more than the second that the
+                # host's dates tell apart.
                 for name in (page, worker):
-                    os.utime(name, (time.time() + 10, time.time() + 10))
-                self.driver.refresh()
-                self.assertEqual(at_race_2, self.turn(), 'the game where the player returns')
-                update = self.driver.find_element(By.ID, 'update')
-                self.wait_until(update.is_displayed, 'no word of the new version')
-                self.assertIn('nowa wersja', update.text)
-                time.sleep(1)
-                self.assertFalse(self.run_js(version), 'the page swapped under the game')
-                self.assertEqual(at_race_2, self.log())
-                self.driver.find_element(By.ID, 'update-load').click()
-                self.wait_until(lambda: self.run_js(version), 'the new version never came')
-                self.assertEqual(at_race_2, self.turn(), 'the game in the new version')
-                self.assertFalse(self.driver.find_element(By.ID, 'update').is_displayed())
+                    os.utime(name, (time.time() + 10 * version, time.time() + 10 * version))
+            with chromium.static_host(page) as url:
+                yield url, deploy
         finally:
             shutil.rmtree(folder)
+
+    def version(self):
+        return self.run_js(r"return document.documentElement.outerHTML.match(/<!-- version (\d+) -->/)?.[1] ?? null")
+
+    def controlled(self):
+        self.wait_until(lambda: self.run_js('return navigator.serviceWorker.controller !== null'),
+                        'no service worker took the page')
+
+    def told(self):
+        return self.driver.find_element(By.ID, 'update-load').is_displayed()
+
+    def test_a_new_version_is_said_and_loaded_at_the_players_word(self):
+        # Version 2 put on the host during a game: the player's return finds
+        # the page as it was, the game where it was, and a line saying a new
+        # version is ready; the page is not swapped until its control is
+        # pressed, and then the game comes back in version 2.
+        at_race_2 = self.reference('won_level1').waits[2]
+        with self.host_of_a_copy() as (url, deploy):
+            self.open_page(url=url)
+            self.controlled()
+            game = Game.of('won_level1')
+            self.play_turns(game, 2)
+            self.assertEqual(at_race_2, self.turn(game.waits[-1]))
+            deploy(2)
+            self.driver.refresh()
+            self.assertEqual(at_race_2, self.turn(), 'the game where the player returns')
+            self.wait_until(self.told, 'no word of the new version')
+            self.assertIn('nowa wersja', self.driver.find_element(By.ID, 'update').text)
+            time.sleep(1)
+            self.assertIsNone(self.version(), 'the page swapped under the game')
+            self.assertEqual(at_race_2, self.log())
+            self.driver.find_element(By.ID, 'update-load').click()
+            self.wait_until(lambda: self.version() == '2', 'the new version never came')
+            self.assertEqual(at_race_2, self.turn(), 'the game in the new version')
+            self.assertFalse(self.told())
+
+    def test_every_open_tab_is_told_of_a_new_version_and_keeps_its_game(self):
+        # Two tabs, each at its game, on a small phone's screen scrolled to
+        # its end: a new version is put on the host, and one tab asks for
+        # it, as it becomes visible again or at its interval. Both are told
+        # at once, in view and in a live region the page had before; each
+        # loads the new version at its button, the second after the first
+        # took it, and comes back in it where its game was.
+        at_race_2 = self.reference('won_level1').waits[2]
+        at_race_1 = self.reference('won_level2').waits[1]
+        small = {'width': 320, 'height': 568, 'deviceScaleFactor': 2, 'mobile': True}
+        asks = [
+            ('visible again', lambda: self.run_js("document.dispatchEvent(new Event('visibilitychange'))")),
+            ('at its interval', lambda: self.assertTrue(self.run_js('''
+                const due = window.intervals.filter(([, ms]) => ms <= 60000);
+                for (const [task] of due) task();
+                return due.length > 0'''), 'no interval of a minute or less')),
+        ]
+        with self.host_of_a_copy() as (url, deploy):
+            self.open_page(url=url)
+            self.controlled()
+            first = self.driver.current_window_handle
+            tabs = {first: at_race_2}
+            self.play_turns(Game.of('won_level1'), 2)
+            self.assertEqual(at_race_2, self.turn(self.reference('won_level1').waits[1]))
+            self.driver.switch_to.new_window('tab')
+            self.driver.get(url)
+            self.first_prompt()
+            self.play_turns(Game.of('won_level2'), 1)
+            self.assertEqual(at_race_1, self.turn(self.reference('won_level2').waits[0]))
+            tabs[self.driver.current_window_handle] = at_race_1
+            try:
+                for version, (why, ask) in enumerate(asks, 2):
+                    with self.subTest(why):
+                        regions = {}
+                        for tab in tabs:
+                            self.driver.switch_to.window(tab)
+                            self.cdp('Emulation.setDeviceMetricsOverride', **small)
+                            self.run_js('window.scrollTo(0, document.documentElement.scrollHeight)')
+                            self.assertGreater(self.run_js('return scrollY'), 0, 'nothing scrolled, nothing tried')
+                            regions[tab] = self.live_regions()
+                        deploy(version)
+                        self.driver.switch_to.window(first)
+                        ask()
+                        for tab in tabs:
+                            self.driver.switch_to.window(tab)
+                            self.wait_until(self.told, 'no word of the new version')
+                            self.assertTrue(self.in_view('update'), 'the word of the new version out of view')
+                            self.assertTrue(self.announced('nowa wersja', regions[tab]), 'the word in no live region')
+                        for tab, log in tabs.items():
+                            self.driver.switch_to.window(tab)
+                            self.assertEqual(None if version == 2 else str(version - 1), self.version(),
+                                             'the page swapped under the game')
+                            self.driver.find_element(By.ID, 'update-load').click()
+                            self.wait_until(lambda: self.version() == str(version), 'the new version never came')
+                            self.assertEqual(log, self.turn(), 'the game in the new version')
+                            self.assertFalse(self.told())
+            finally:
+                for tab in tabs:
+                    self.driver.switch_to.window(tab)
+                    self.cdp('Emulation.clearDeviceMetricsOverride')
+                    if tab != first:
+                        self.driver.close()
+                self.driver.switch_to.window(first)
+
+    def test_no_word_of_a_new_version_on_a_first_visit(self):
+        # The first worker a visit installs is no new version.
+        with static_host() as url:
+            for visit in ('first', 'second'):
+                with self.subTest(visit):
+                    self.driver.get('about:blank')
+                    self.driver.get(url)
+                    self.first_prompt()
+                    self.controlled()
+                    self.driver.execute_async_script('navigator.serviceWorker.ready.then(() => arguments[0]())')
+                    self.assertFalse(self.told(), 'a new version on a first visit')
 
     def test_policy_allows_no_source_but_its_own_hashes_and_self(self):
         self.open_page()
@@ -1534,8 +1819,89 @@ class SmallScreenTest(PageTestCase):
         self.assertEqual(1, len(set(tops())), 'rows of controls at the end')
 
 
+# Storage that takes none of the page's writes beyond the tab, as Safari's
+# private mode of old did, or the first N and then no more, as a full one.
+REFUSE_STORAGE = '''
+const setItemFirst = Storage.prototype.setItem;
+let left = %d;
+Storage.prototype.setItem = function (...rest) {
+  if (this === localStorage && left-- <= 0) throw new DOMException('full', 'QuotaExceededError');
+  return setItemFirst.apply(this, rest);
+};
+'''
+
+# Counts the times a text that holds %s comes into the page.
+HEARD_SPY = '''
+window.heard = 0;
+new MutationObserver((records) => {
+  for (const record of records) {
+    for (const node of record.addedNodes) if (node.textContent.includes(%s)) window.heard += 1;
+  }
+}).observe(document, {subtree: true, childList: true});
+'''
+
+
+class StorageTest(PageTestCase):
+    """The browser's storage refused or full: the page says once what it
+    cannot keep, in a live region, the game plays, and no page takes up a
+    part of it."""
+    CASES = [('refused', REFUSE_STORAGE % 0), ('full after the first reply', REFUSE_STORAGE % 2)]
+
+    def test_the_page_says_once_what_it_cannot_keep_and_the_game_plays(self):
+        for why, script in self.CASES:
+            with self.subTest(why), static_host() as url:
+                added = [self.cdp('Page.addScriptToEvaluateOnNewDocument', source=source)
+                         for source in (script, HEARD_SPY % json.dumps(STORAGE_NOTICE)) if source]
+                try:
+                    self.open_page(url=url)
+                    prompt = self.first_prompt()
+                    regions = self.live_regions()
+                    self.play('won_level1')
+                    self.press('new-game')
+                    self.assertEqual(prompt, self.turn())
+                    self.type_line(Typed('1', '\n'))
+                    self.turn(prompt)
+                    self.assertEqual(1, self.run_js('return window.heard'), 'the times the page said so')
+                    self.assertTrue(self.announced(STORAGE_NOTICE, regions), 'said in no live region')
+                    # Neither this tab nor another takes up what was kept.
+                    self.driver.refresh()
+                    self.assertEqual(prompt, self.turn(), 'a part of the game taken up')
+                    self.assertEqual([], self.offers())
+                finally:
+                    for script in added:
+                        self.cdp('Page.removeScriptToEvaluateOnNewDocument', **script)
+
+
+class BlockedStorageTest(StorageTest):
+    """The same where the browser blocks the site's data, storage and locks."""
+    PREFS = {'profile.default_content_setting_values.cookies': 2}
+    CASES = [('blocked', None)]
+
+
 class LargeFontTest(PageTestCase):
-    PREFS = {'webkit.webprefs.minimum_font_size': 24}
+    """A reader's large font: 24 px as the least and as the default."""
+    PREFS = {'webkit.webprefs.minimum_font_size': 24, 'webkit.webprefs.default_font_size': 24}
+
+    def test_the_end_does_not_scroll_sideways_in_a_24_px_font(self):
+        # Its four controls and the field's longer name, on a narrow phone
+        # and a common one.
+        try:
+            for width in (320, 390):
+                with self.subTest(width=width):
+                    self.cdp('Emulation.setDeviceMetricsOverride', width=width, height=800, deviceScaleFactor=2,
+                             mobile=True)
+                    self.open_page()
+                    self.first_prompt()
+                    with open(os.path.join(TRANSCRIPTS, 'won_level1.in'), encoding='ascii') as replies:
+                        self.paste(replies.read())
+                    self.wait_until(self.game_over, 'the game did not end')
+                    self.assertGreaterEqual(self.run_js(
+                        "return parseFloat(getComputedStyle(document.getElementById('new-game')).fontSize)"), 24)
+                    self.assertLessEqual(self.run_js(
+                        'return document.documentElement.scrollWidth - document.documentElement.clientWidth'), 0,
+                        'the page scrolls sideways')
+        finally:
+            self.cdp('Emulation.clearDeviceMetricsOverride')
 
     def test_lines_do_not_overlap_at_a_24_px_minimum(self):
         self.open_page()
@@ -1679,14 +2045,32 @@ class AxeTest(PageTestCase):
         self.open_page()
         self.play('won_level1')
         self.assertEqual([], self.violations(), 'at the end')
-        # The page's own parts that show now and then: "Na koniec", a game
-        # to take up again beside "Nowa gra", the word of a new version, the
-        # rules.
-        self.run_js('''for (const id of ['to-end', 'resume', 'update']) document.getElementById(id).hidden = false;''')
-        self.assertEqual([], self.violations(), 'with "Na koniec", "Wznów grę" and a new version')
+        # The page's own parts that show now and then: "Na koniec", the word
+        # of a new version and of a storage that keeps nothing, the rules.
+        self.run_js('''
+            document.getElementById('to-end').hidden = false;
+            document.getElementById('update-text').textContent = 'Jest nowa wersja gry.';
+            document.getElementById('update-load').hidden = false;
+            document.getElementById('unkept').textContent = arguments[0];''', STORAGE_NOTICE)
+        self.assertEqual([], self.violations(), 'with "Na koniec", a new version and no storage')
         self.driver.find_element(By.ID, 'rules-open').click()
         self.assertTrue(self.run_js("return document.getElementById('rules').open"))
         self.assertEqual([], self.violations(), 'with the rules open')
+        # A game of a tab left, offered in another.
+        self.open_page()
+        prompt = self.first_prompt()
+        self.type_line(Typed('1', '\n'))
+        self.turn(prompt)
+        first = self.driver.current_window_handle
+        self.driver.get('about:blank')
+        self.driver.switch_to.new_window('tab')
+        try:
+            self.driver.get('file://' + os.path.abspath(PAGE))
+            self.wait_until(self.offers, 'no game offered')
+            self.assertEqual([], self.violations(), 'with a game offered')
+        finally:
+            self.driver.close()
+            self.driver.switch_to.window(first)
 
 
 class PageTest(PageTestCase):
