@@ -27,13 +27,15 @@ function(read_inlined path out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Our own styles go in without their comments and indentation, which only
-# the source needs: whole-line comments alone, so no string is touched.
-function(without_comments text out)
+# Our own styles go in without their comments and the white space that only
+# the source needs: line ends and indentation, and the spaces beside the
+# punctuation of rules and declarations. They hold no string.
+function(squeezed_styles text out)
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
-  string(REGEX REPLACE "\n[ ]*//[^\n]*" "\n" text "\n${text}")
-  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
-  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  string(REGEX REPLACE " ?([{};,>]) ?" "\\1" text "${text}")
+  string(REPLACE ": " ":" text "${text}")
+  string(REPLACE ";}" "}" text "${text}")
   string(STRIP "${text}" text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -65,7 +67,7 @@ function(csp_hash text out)
 endfunction()
 
 read_inlined("${PAGE_CSS}" style)
-without_comments("${style}" style)
+squeezed_styles("${style}" style)
 # The game's colours into the styles' custom properties, before their hash.
 fill_template("${PAGE_CSS}" "${style}" style GREEN GREEN WHITE WHITE)
 read_inlined("${GAME_JS}" game)

@@ -33,10 +33,11 @@
   const kBeepVolume = 0.2;
   // The lines the log keeps at least, as a terminal keeps its scrollback:
   // a page of many more takes long to draw each reply. The record keeps
-  // them all. They leave kLogTrim at a time, since each line taken from the
-  // top has the page drawn anew.
+  // them all. They come in blocks of kBlockRows, so that a reply has the
+  // browser lay out its block and not every line, and leave a block at a
+  // time, the oldest.
   const kLogLines = 2000;
-  const kLogTrim = 500;
+  const kBlockRows = 100;
   // The replies waiting for the game that are shown, of a paste of any size;
   // those typed meanwhile are shown too, after the count of the rest.
   const kQueueShown = 10;
@@ -444,17 +445,17 @@
         rows = 0;
       }
       fresh = [];
-      const block = document.createDocumentFragment();
+      let block = log.lastChild;
       for (const line of newest) {
-        line.row = document.createElement('div');
+        if (!block || block.children.length === kBlockRows) block = log.appendChild(document.createElement('div'));
+        line.row = block.appendChild(document.createElement('div'));
         line.row.textContent = line.text;
         if (line.reply) line.row.className = 'reply';
-        block.append(line.row);
       }
-      log.append(block);
       rows += newest.length;
-      if (rows > kLogLines + kLogTrim) {
-        for (; rows > kLogLines; rows--) log.firstChild.remove();
+      while (rows - log.firstChild.children.length >= kLogLines) {
+        rows -= log.firstChild.children.length;
+        log.firstChild.remove();
       }
       earlier.hidden = lines === rows;
     }
@@ -469,7 +470,11 @@
   // once the game is over, the controls are what is asked.
   function theEnd() {
     const bottom = document.documentElement.scrollHeight - innerHeight;
-    const row = log.children[log.children.length - kQuestionRows];
+    let row = null;
+    for (let block = log.lastChild, n = kQuestionRows; block && !row; block = block.previousSibling) {
+      row = block.children[block.children.length - n];
+      n -= block.children.length;
+    }
     if (!row || game.over || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
     return Math.min(bottom, form.getBoundingClientRect().bottom + scrollY - innerHeight);
   }

@@ -229,7 +229,7 @@ class PageTestCase(unittest.TestCase):
             }""", *lines)
 
     def log(self):
-        return self.run_js("return Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)")
+        return self.run_js("return Array.from(document.querySelectorAll('#log > div > div'), (r) => r.textContent)")
 
     def queued(self):
         return self.run_js("return Array.from(document.querySelectorAll('#queue > li'), (r) => r.textContent)")
@@ -306,7 +306,7 @@ class PageTestCase(unittest.TestCase):
         def mark():
             game, log = self.run_js('''
                 return [document.getElementById('log').dataset.game ?? null,
-                        Array.from(document.querySelectorAll('#log > div'), (r) => r.textContent)]''')
+                        Array.from(document.querySelectorAll('#log > div > div'), (r) => r.textContent)]''')
             return (game == 'over' or game == 'waiting' and log != answered) and (game, log)
         game, log = self.wait_until(mark, lambda: f'the game neither waits nor ends: {self.log()[-20:]}',
                                     seconds)
@@ -740,7 +740,7 @@ class GameOverTest(PageTestCase):
         score = golden_lines('won_level1')[-2].split()[-1]
         end = self.run_js('''
             const end = document.getElementById('end');
-            const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+            const last = document.querySelector('#log > div:last-child > div:last-child').getBoundingClientRect();
             const box = end.getBoundingClientRect();
             return [end.textContent, last.bottom <= box.top && box.top - last.bottom < 40,
                     end.previousElementSibling.id]''')
@@ -993,10 +993,10 @@ class KeepingTest(PageTestCase):
             self.run_js("localStorage.setItem('racing-manager.shelf.7', JSON.stringify({at: Date.now(), record: '1\\n2\\n'}))")
             self.driver.get('about:blank')
             self.driver.get(url)
-            self.first_prompt()
+            prompt = self.first_prompt()
             self.wait_until(lambda: len(self.offers()) == 1, lambda: f'offered: {self.offers()}')
             self.press_offer(0)
-            self.assertEqual(at_race_2, self.turn())
+            self.assertEqual(at_race_2, self.turn(prompt))
 
 
 class NavigationTest(PageTestCase):
@@ -1113,7 +1113,7 @@ class ShelfTest(PageTestCase):
             self.close_tab(b)
             self.wait_for_offers(['Wznów grę: 2', 'Wznów grę: 1 2 3'])
             self.press_offer(1)
-            self.assertEqual(won_level1[3], self.turn(), 'the game A played, taken up')
+            self.assertEqual(won_level1[3], self.turn(won_level1[0]), 'the game A played, taken up')
             self.assertEqual([], self.offers(), 'offers over a game under way')
             # D is offered the other game alone; once D's own is under way,
             # a reload offers nothing.
@@ -1152,7 +1152,7 @@ class ShelfTest(PageTestCase):
                 self.run_js("window.offered = document.querySelector('#kept button')")
                 self.new_tab(url)
                 self.press_offer(0)
-                self.assertEqual(won_level1[2], self.turn(), 'the game, taken up')
+                self.assertEqual(won_level1[2], self.turn(won_level1[0]), 'the game, taken up')
                 play()
                 if closed:
                     held = self.held()
@@ -1588,7 +1588,7 @@ class LayoutTest(PageTestCase):
                     self.assertLessEqual(self.overflow(), 0, 'the page scrolls sideways')
                     longest = self.run_js('''
                         const range = document.createRange();
-                        return Math.max(...Array.from(document.querySelectorAll('#log > div'), (d) => {
+                        return Math.max(...Array.from(document.querySelectorAll('#log > div > div'), (d) => {
                           range.selectNodeContents(d);
                           return new Set(Array.from(range.getClientRects(), (r) => r.top)).size;
                         }))''')
@@ -1597,7 +1597,7 @@ class LayoutTest(PageTestCase):
                     # ends inside one.
                     broken = self.run_js('''
                         const broken = [];
-                        for (const line of document.querySelectorAll('#log > div')) {
+                        for (const line of document.querySelectorAll('#log > div > div')) {
                           const text = line.firstChild;
                           if (!text) continue;
                           const range = document.createRange();
@@ -1659,7 +1659,7 @@ class LayoutTest(PageTestCase):
             self.open_page()
             # The prompt and the field both in view, for each reply.
             self.play_turns(Game.of('won_level1'), at_wait=lambda: self.wait_until(lambda: self.run_js('''
-                const last = document.querySelector('#log > div:last-child').getBoundingClientRect();
+                const last = document.querySelector('#log > div:last-child > div:last-child').getBoundingClientRect();
                 const field = document.getElementById('reply').getBoundingClientRect();
                 return last.top >= 0 && last.bottom <= innerHeight && field.bottom <= innerHeight;
             '''), 'the latest line or the field out of view'))
@@ -1792,7 +1792,7 @@ class SmallScreenTest(PageTestCase):
 
     def in_view(self):
         return self.run_js('''
-            const rows = Array.from(document.querySelectorAll('#log > div')).slice(-6);
+            const rows = Array.from(document.querySelectorAll('#log > div > div')).slice(-6);
             const field = document.getElementById('reply').getBoundingClientRect();
             return rows.every((row) => row.getBoundingClientRect().top >= 0) && field.top >= 0 &&
                 field.bottom <= innerHeight''')
@@ -1907,7 +1907,7 @@ class LargeFontTest(PageTestCase):
         self.open_page()
         self.first_prompt()
         boxes = self.run_js('''
-            return Array.from(document.querySelectorAll('#log > div, label, #reply'), (e) => {
+            return Array.from(document.querySelectorAll('#log > div > div, label, #reply'), (e) => {
               const box = e.getBoundingClientRect();
               return [box.top, box.bottom, parseFloat(getComputedStyle(e).fontSize)];
             })''')
@@ -1917,7 +1917,7 @@ class LargeFontTest(PageTestCase):
         # Within a line that wraps, its rows too.
         rows = self.run_js('''
             const range = document.createRange();
-            range.selectNodeContents(document.querySelectorAll('#log > div')[2]);
+            range.selectNodeContents(document.querySelectorAll('#log > div > div')[2]);
             return Array.from(range.getClientRects(), (r) => [r.top, r.bottom]);''')
         # A row's text and its hanging space come as two boxes of one row.
         rows = sorted(set(map(tuple, rows)))
@@ -1979,7 +1979,7 @@ class AccessibilityTest(PageTestCase):
         log = game.expected()
         replies = {len(before) for before in game.waits}
         styles = self.run_js('''
-            return Array.from(document.querySelectorAll('#log > div'), (row) => {
+            return Array.from(document.querySelectorAll('#log > div > div'), (row) => {
               const style = getComputedStyle(row);
               return [style.fontWeight, style.backgroundColor, style.color, style.fontStyle].join(' ');
             })''')
