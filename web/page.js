@@ -7,10 +7,11 @@
 (() => {
   'use strict';
 
-  const notice = document.getElementById('notice');
-  const form = document.getElementById('reply-form');
-  const field = document.getElementById('reply');
-  const controls = document.getElementById('controls');
+  const byId = (id) => document.getElementById(id);
+  const notice = byId('notice');
+  const form = byId('reply-form');
+  const field = byId('reply');
+  const controls = byId('controls');
 
   // The line that says the game cannot run here, as without JavaScript, and
   // no field to type into.
@@ -18,7 +19,7 @@
     const line = document.createElement('p');
     line.id = 'notice';
     line.textContent = notice.textContent;
-    document.getElementById('notice').replaceWith(line);
+    byId('notice').replaceWith(line);
     field.disabled = true;
     form.hidden = true;
     controls.hidden = true;
@@ -55,7 +56,7 @@
   // How long a page waits to take back its tab's game from the page it
   // replaced (a reload, Back), whose lock the browser lets go with it; a
   // game another page holds for longer is that page's.
-  const kOwnWaitMs = 1000;
+  const kOwnWaitMs = 2000;
   // The unfinished games offered to a tab with none of its own, the
   // newest; one no page holds is forgotten a day after it was last played
   // once it is finished or older than these.
@@ -70,20 +71,20 @@
   const kTaken = 'Tej gry nie można już wznowić: jest otwarta w innej karcie albo skończona.';
   const kUpdate = 'Jest nowa wersja gry; ta gra wróci w niej tam, gdzie jest.';
 
-  const log = document.getElementById('log');
-  const earlier = document.getElementById('earlier');
-  const queue = document.getElementById('queue');
-  const newGameButton = document.getElementById('new-game');
-  const saveButton = document.getElementById('save');
-  const shareButton = document.getElementById('share');
-  const sendButton = document.getElementById('send');
-  const offers = document.getElementById('kept');
-  const unkept = document.getElementById('unkept');
-  const label = document.getElementById('reply-label');
+  const log = byId('log');
+  const earlier = byId('earlier');
+  const queue = byId('queue');
+  const newGameButton = byId('new-game');
+  const saveButton = byId('save');
+  const shareButton = byId('share');
+  const sendButton = byId('send');
+  const offers = byId('kept');
+  const unkept = byId('unkept');
+  const label = byId('reply-label');
   const fieldName = label.textContent;
-  const endLine = document.getElementById('end');
-  const status = document.getElementById('status');
-  const confirmDialog = document.getElementById('confirm');
+  const endLine = byId('end');
+  const status = byId('status');
+  const confirmDialog = byId('confirm');
   const encoder = new TextEncoder();
   const hosted = location.protocol === 'https:' || location.protocol === 'http:';
 
@@ -110,47 +111,55 @@
     (record.match(/[^\r\n]*[\r\n]/g) ?? []).map((r) => (r === '\r' ? null : r.replace(/\r$/, '')));
 
   // A game is kept in the browser's localStorage, where a page opened
-  // later can take it up: a key says where it stands, {at, where, over},
-  // and its replies follow a chunk a key, one for each task that took any,
-  // so that keeping a reply costs the same at any length. The tab's
-  // sessionStorage names the game it plays, which its page holds by a lock
-  // of the Web Locks API, let go by the browser with the page: a game is
-  // offered only while no page holds it, and read as it is stored when
-  // taken up.
+  // later can take it up, and in the tab's sessionStorage, which a page
+  // reloaded from disk finds up to date where Chromium may hand it the
+  // other as it was a while before. In both its replies follow a chunk a
+  // key, one for each task that took any, so that keeping a reply costs the
+  // same at any length; in localStorage a key says where the game stands,
+  // {at, where, over, chunks}, and the tab's sessionStorage names the game
+  // it plays. A page holds its game by a lock of the Web Locks API, which
+  // the browser lets go with the page: a game is offered only while no
+  // page holds it, and taken up as it is stored then.
   const locks = navigator.locks;
   const headKey = (game) => kPrefix + game;
   const chunkKey = (game, chunk) => `${kPrefix}${game}.${chunk}`;
   const kept = {game: 0, chunks: 0, unsaved: '', due: false, ok: true, release: () => {}};
 
-  // GAME as it is stored now: where it stands, its record and its chunks.
-  function stored(game) {
+  // Where GAME stands as localStorage has it now.
+  function head(game) {
     try {
-      const head = JSON.parse(localStorage.getItem(headKey(game)));
-      if (!Number.isFinite(head?.at)) return null;
-      let record = '';
-      let chunks = 0;
-      for (let chunk; (chunk = localStorage.getItem(chunkKey(game, chunks))) !== null; chunks++) record += chunk;
-      return {...head, record, chunks};
+      const found = JSON.parse(localStorage.getItem(headKey(game)));
+      return Number.isFinite(found?.at) && Number.isSafeInteger(found.chunks) ? found : null;
     } catch {
       return null;
     }
   }
 
+  // The chunks of GAME that STORE holds, COUNT of them at most.
+  function chunksOf(store, game, count = Infinity) {
+    const chunks = [];
+    for (let chunk; chunks.length < count && (chunk = store.getItem(chunkKey(game, chunks.length))) !== null;) {
+      chunks.push(chunk);
+    }
+    return chunks;
+  }
+
   function forget(game) {
     try {
       localStorage.removeItem(headKey(game));
-      for (let chunk = 0; localStorage.getItem(chunkKey(game, chunk)) !== null; chunk++) {
-        localStorage.removeItem(chunkKey(game, chunk));
+      for (const store of [localStorage, sessionStorage]) {
+        for (let chunk = 0; store.getItem(chunkKey(game, chunk)) !== null; chunk++) store.removeItem(chunkKey(game, chunk));
       }
     } catch {}
   }
 
   // A store that refuses, is full or is blocked: the page says so once, and
   // forgets what it kept of the game, so that no page takes up a part of it.
-  function store(key, value) {
+  function store(key, value, both) {
     if (!kept.ok) return;
     try {
       localStorage.setItem(key, value);
+      if (both) sessionStorage.setItem(key, value);
     } catch {
       kept.ok = false;
       forget(kept.game);
@@ -170,7 +179,7 @@
   function saveChunk() {
     kept.due = false;
     if (kept.unsaved === '') return;
-    store(chunkKey(kept.game, kept.chunks++), kept.unsaved);
+    store(chunkKey(kept.game, kept.chunks++), kept.unsaved, true);
     kept.unsaved = '';
     if (kept.chunks === 1) keepNow();
   }
@@ -179,7 +188,9 @@
   // player, at the end and as the page is left.
   function keepNow() {
     saveChunk();
-    if (kept.chunks > 0) store(headKey(kept.game), JSON.stringify({at: Date.now(), where: where(), over: game.over}));
+    if (kept.chunks > 0) {
+      store(headKey(kept.game), JSON.stringify({at: Date.now(), where: where(), over: game.over, chunks: kept.chunks}));
+    }
   }
 
   function keep(reply) {
@@ -198,17 +209,23 @@
         .then(() => held(null), () => held(null));
     });
 
-  // The tab made over to GAME, which its page holds, as FOUND stored.
-  function own(game, release, found) {
+  // The tab made over to GAME, which its page holds; gives its record. Of
+  // the two stores', which grow alike, the longer is the later: the other
+  // store is given the chunks it lacks.
+  function own(game, release) {
     kept.release();
-    kept.release = release;
-    kept.game = game;
-    kept.chunks = found?.chunks ?? 0;
-    kept.unsaved = '';
-    kept.ok = true;
+    Object.assign(kept, {game, release, chunks: 0, unsaved: '', ok: true});
     try {
       sessionStorage.setItem(kTabKey, String(game));
-    } catch {}
+      const shared = [localStorage, chunksOf(localStorage, game, head(game)?.chunks ?? 0)];
+      const mine = [sessionStorage, chunksOf(sessionStorage, game)];
+      const [[, from], [to, lacking]] = mine[1].join('').length < shared[1].join('').length ? [shared, mine] : [mine, shared];
+      for (let chunk = lacking.length; chunk < from.length; chunk++) to.setItem(chunkKey(game, chunk), from[chunk]);
+      kept.chunks = from.length;
+      return from.join('');
+    } catch {
+      return '';
+    }
   }
 
   // A game's number, unlike another tab's that began in the same moment.
@@ -220,38 +237,35 @@
   }
 
   // A game an older page kept, in the layout above: the tab's of 1.2.0 to
-  // 1.4.0, a chunk a key in the tab's storage or whole in the history
-  // entry, and of 1.1.0, a list of replies; and their games kept beyond
-  // the tab. Gives the tab's game, where it had one.
+  // 1.4.0, a chunk a key in the tab's storage (as above) or whole in the
+  // history entry, and of 1.1.0, a list of replies; and their games kept
+  // beyond the tab. Gives the tab's game.
   function fromOldPages() {
-    const keepOld = (game, record, at) => {
-      localStorage.setItem(chunkKey(game, 0), record);
-      localStorage.setItem(headKey(game), JSON.stringify({at, where: '', over: false}));
-    };
     try {
       for (let i = localStorage.length - 1; i >= 0; i--) {
         const name = localStorage.key(i);
         const old = /^racing-manager\.shelf\.(\d+)$/.exec(name);
         const value = old && JSON.parse(localStorage.getItem(name));
-        if (typeof value?.record === 'string' && value.record) keepOld(old[1], value.record, value.at);
+        if (typeof value?.record === 'string' && value.record) {
+          localStorage.setItem(chunkKey(old[1], 0), value.record);
+          localStorage.setItem(headKey(old[1]), JSON.stringify({at: value.at, where: '', over: false, chunks: 1}));
+        }
         if (old) localStorage.removeItem(name);
       }
       const state = history.state;
       let game = Number(sessionStorage.getItem(kTabKey));
       let record = state?.game === game && typeof state.record === 'string' ? state.record : '';
-      let chunks = '';
-      for (let n = 0, chunk; (chunk = sessionStorage.getItem(chunkKey(game, n))) !== null; n++) {
-        chunks += chunk;
-        sessionStorage.removeItem(chunkKey(game, n));
-      }
       const replies = JSON.parse(sessionStorage.getItem(kPrefix + 'replies')) ?? state?.replies;
       sessionStorage.removeItem(kPrefix + 'replies');
       if (Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string')) {
         record = replies.map(encode).join('');
         game = newNumber();
       }
-      if (chunks.length > record.length) record = chunks;
-      if (record) keepOld(game, record, Date.now());
+      if (record.length > chunksOf(sessionStorage, game).join('').length) {
+        forget(game);
+        sessionStorage.setItem(chunkKey(game, 0), record);
+      }
+      if (state) history.replaceState(null, '');
       return game;
     } catch {
       return 0;
@@ -482,7 +496,7 @@
   // Whether the log follows the game: until the player scrolls up, and
   // again once they are back at the bottom, press "Na koniec" or reply.
   let following = true;
-  const toEnd = document.getElementById('to-end');
+  const toEnd = byId('to-end');
   function follow(on) {
     following = on;
     toEnd.hidden = on;
@@ -678,11 +692,12 @@
     try {
       for (let i = 0; held && untouched() && i < localStorage.length; i++) {
         const name = localStorage.key(i);
-        const head = /^racing-manager\.\d+$/.test(name) && JSON.parse(localStorage.getItem(name));
-        if (!Number.isFinite(head?.at) || name === headKey(kept.game)) continue;
+        const number = /^racing-manager\.(\d+)$/.exec(name)?.[1];
+        const found = number && number !== String(kept.game) && head(number);
+        if (!found) continue;
         if (!held.includes(name)) {
-          games.push({game: name.slice(kPrefix.length), ...head});
-        } else if (!head.over && !watched.has(name)) {
+          games.push({game: number, ...found});
+        } else if (!found.over && !watched.has(name)) {
           watched.add(name);
           locks.request(name, {mode: 'shared'}, () => {}).then(() => {
             watched.delete(name);
@@ -710,15 +725,14 @@
   // has ended meanwhile or the player has begun the tab's own.
   async function takeUp(number) {
     const release = await hold(number);
-    const found = release && stored(number);
+    const found = release && head(number);
     if (!found || found.over || !untouched()) {
       release?.();
       say(kTaken);
       offer();
       return;
     }
-    own(number, release, found);
-    startGame(decode(found.record));
+    startGame(decode(own(number, release)));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -798,14 +812,14 @@
     if (!field.disabled) field.focus();
   };
   confirmDialog.addEventListener('cancel', keepPlaying);
-  document.getElementById('confirm-new').addEventListener('click', () => {
+  byId('confirm-new').addEventListener('click', () => {
     confirmDialog.close();
     newGame();
   });
-  document.getElementById('confirm-keep').addEventListener('click', keepPlaying);
-  const rules = document.getElementById('rules');
-  document.getElementById('rules-open').addEventListener('click', () => rules.showModal());
-  document.getElementById('rules-close').addEventListener('click', () => rules.close());
+  byId('confirm-keep').addEventListener('click', keepPlaying);
+  const rules = byId('rules');
+  byId('rules-open').addEventListener('click', () => rules.showModal());
+  byId('rules-close').addEventListener('click', () => rules.close());
 
   let saving = false;
   saveButton.addEventListener('click', async () => {
@@ -857,14 +871,14 @@
   // or taken over from another tab, waits for the player's word: the page
   // is never swapped under a game, which comes back in it.
   if (hosted) {
-    const parts = document.getElementById('hosted');
+    const parts = byId('hosted');
     document.head.append(parts.content.cloneNode(true));
     const workers = navigator.serviceWorker;
-    const load = document.getElementById('update-load');
+    const load = byId('update-load');
     let controller = workers?.controller;
     let updating = false;
     const tell = () => {
-      document.getElementById('update-text').textContent = kUpdate;
+      byId('update-text').textContent = kUpdate;
       load.hidden = false;
     };
     workers?.addEventListener('controllerchange', () => {
@@ -898,14 +912,12 @@
   // kept all it took.
   setTimeout(async () => {
     const number = fromOldPages();
-    const release = number > 0 ? await hold(number, kOwnWaitMs) : null;
-    const found = release && stored(number);
-    if (found) {
-      own(number, release, found);
+    const release = number > 0 && (await hold(number, kOwnWaitMs));
+    if (release) {
+      startGame(decode(own(number, release)));
     } else {
-      release?.();
       ownNew();
+      startGame([]);
     }
-    startGame(found ? decode(found.record) : []);
   }, 0);
 })();
