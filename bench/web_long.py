@@ -69,14 +69,19 @@ setTimeout(() => {
 }, 100);
 '''
 
-# Counts the characters the page stores: its storage's keys and values,
-# and its history entries' states.
+# Counts the characters the page stores: the keys and values it puts in
+# the browser's storage and IndexedDB, and its history entries' states.
 STORE_SPY = '''
 window.stored = 0;
 const setItem = Storage.prototype.setItem;
 Storage.prototype.setItem = function (key, value) {
   window.stored += String(key).length + String(value).length;
   return setItem.call(this, key, value);
+};
+const put = IDBObjectStore.prototype.put;
+IDBObjectStore.prototype.put = function (value, key) {
+  window.stored += JSON.stringify(value).length + JSON.stringify(key ?? null).length;
+  return put.call(this, value, key);
 };
 for (const name of ['pushState', 'replaceState']) {
   const write = History.prototype[name];
@@ -93,7 +98,7 @@ def main():
     driver = start_chromium((1280, 800))
     driver.set_script_timeout(600)
     driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                           {'source': 'sessionStorage.clear(); localStorage.clear();' + STORE_SPY})
+                           {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");' + STORE_SPY})
 
     def fresh_page():
         # From another page, so that it is no reload of the last game.

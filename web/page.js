@@ -110,61 +110,71 @@
   const decode = (record) =>
     (record.match(/[^\r\n]*[\r\n]/g) ?? []).map((r) => (r === '\r' ? null : r.replace(/\r$/, '')));
 
-  // A game is kept in the browser's localStorage, where a page opened
-  // later can take it up, and in the tab's sessionStorage, which a page
-  // reloaded from disk finds up to date where Chromium may hand it the
-  // other as it was a while before. In both its replies follow a chunk a
-  // key, one for each task that took any, so that keeping a reply costs the
-  // same at any length; in localStorage a key says where the game stands,
-  // {at, where, over, chunks}, and the tab's sessionStorage names the game
-  // it plays. A page holds its game by a lock of the Web Locks API, which
-  // the browser lets go with the page: a game is offered only while no
-  // page holds it, and taken up as it is stored then.
+  // A game is kept in the browser's IndexedDB, which every page of the
+  // origin finds alike (a page opened from disk may find localStorage and
+  // sessionStorage as another of Chromium's processes last had them): in
+  // `heads` where each game stands, {at, where, over}, and in `chunks` its
+  // replies, a chunk a key [game, n], one for each task that took any, so
+  // that keeping a reply costs the same at any length. The tab's history
+  // entry names the game it plays, and its sessionStorage does for a new
+  // entry. A page holds its game by a lock of the Web Locks API, which the
+  // browser lets go with the page: a game is offered only while no page
+  // holds it, and taken up as it is stored then. A page tells the others
+  // on a BroadcastChannel when where a game stands changes.
   const locks = navigator.locks;
-  const headKey = (game) => kPrefix + game;
-  const chunkKey = (game, chunk) => `${kPrefix}${game}.${chunk}`;
+  const news = typeof BroadcastChannel === 'function' ? new BroadcastChannel(kPrefix) : null;
+  const base = new Promise((done) => {
+    try {
+      const open = indexedDB.open(kPrefix, 1);
+      open.onupgradeneeded = () => ['heads', 'chunks'].forEach((name) => open.result.createObjectStore(name));
+      open.onsuccess = () => {
+        open.result.onversionchange = () => open.result.close();
+        done(open.result);
+      };
+      open.onerror = () => done(null);
+    } catch {
+      done(null);
+    }
+  });
+  // WORK's requests in one transaction: gives what the function it returns
+  // makes of them once it is done, or fails where the store refuses, is
+  // full or is blocked.
+  async function stores(mode, work) {
+    const transaction = (await base).transaction(['heads', 'chunks'], mode);
+    const result = work(transaction.objectStore('heads'), transaction.objectStore('chunks'));
+    return new Promise((done, failed) => {
+      transaction.oncomplete = () => done(result?.());
+      transaction.onabort = () => failed(transaction.error);
+    });
+  }
+  const range = (game) => IDBKeyRange.bound([game, 0], [game, Infinity]);
   const kept = {game: 0, chunks: 0, unsaved: '', due: false, ok: true, release: () => {}};
 
-  // Where GAME stands as localStorage has it now.
-  function head(game) {
-    try {
-      const found = JSON.parse(localStorage.getItem(headKey(game)));
-      return Number.isFinite(found?.at) && Number.isSafeInteger(found.chunks) ? found : null;
-    } catch {
-      return null;
-    }
-  }
+  // GAME as it is stored now: where it stands, its record and its chunks.
+  const read = (game) =>
+    stores('readonly', (heads, chunks) => {
+      const head = heads.get(game);
+      const all = chunks.getAll(range(game));
+      return () => head.result && {...head.result, record: all.result.join(''), chunks: all.result.length};
+    });
 
-  // The chunks of GAME that STORE holds, COUNT of them at most.
-  function chunksOf(store, game, count = Infinity) {
-    const chunks = [];
-    for (let chunk; chunks.length < count && (chunk = store.getItem(chunkKey(game, chunks.length))) !== null;) {
-      chunks.push(chunk);
-    }
-    return chunks;
-  }
+  const forget = (game) =>
+    stores('readwrite', (heads, chunks) => {
+      heads.delete(game);
+      chunks.delete(range(game));
+    }).then(() => news?.postMessage(game), () => {});
 
-  function forget(game) {
-    try {
-      localStorage.removeItem(headKey(game));
-      for (const store of [localStorage, sessionStorage]) {
-        for (let chunk = 0; store.getItem(chunkKey(game, chunk)) !== null; chunk++) store.removeItem(chunkKey(game, chunk));
-      }
-    } catch {}
-  }
-
-  // A store that refuses, is full or is blocked: the page says so once, and
-  // forgets what it kept of the game, so that no page takes up a part of it.
-  function store(key, value, both) {
+  // Written in turn; a store that refuses, is full or is blocked has the
+  // page say so once and forget what it kept of the game, so that no page
+  // takes up a part of it.
+  function store(work, told) {
+    const game = kept.game;
     if (!kept.ok) return;
-    try {
-      localStorage.setItem(key, value);
-      if (both) sessionStorage.setItem(key, value);
-    } catch {
-      kept.ok = false;
-      forget(kept.game);
+    stores('readwrite', work).then(() => told && news?.postMessage(game), () => {
+      if (kept.game === game) kept.ok = false;
+      forget(game);
       unkept.textContent ||= kNoStorage;
-    }
+    });
   }
 
   // Where the game stands, for the offer in another tab: the replies it has
@@ -179,8 +189,10 @@
   function saveChunk() {
     kept.due = false;
     if (kept.unsaved === '') return;
-    store(chunkKey(kept.game, kept.chunks++), kept.unsaved, true);
+    const chunk = kept.unsaved;
+    const key = [kept.game, kept.chunks++];
     kept.unsaved = '';
+    store((heads, chunks) => void chunks.put(chunk, key));
     if (kept.chunks === 1) keepNow();
   }
 
@@ -188,9 +200,9 @@
   // player, at the end and as the page is left.
   function keepNow() {
     saveChunk();
-    if (kept.chunks > 0) {
-      store(headKey(kept.game), JSON.stringify({at: Date.now(), where: where(), over: game.over, chunks: kept.chunks}));
-    }
+    const head = {at: Date.now(), where: where(), over: game.over};
+    const number = kept.game;
+    if (kept.chunks > 0) store((heads) => void heads.put(head, number), true);
   }
 
   function keep(reply) {
@@ -204,28 +216,19 @@
   const hold = (game, wait) =>
     new Promise((held) => {
       if (!locks) return held(() => {});
-      locks.request(headKey(game), wait ? {signal: AbortSignal.timeout(wait)} : {ifAvailable: true},
+      locks.request(kPrefix + game, wait ? {signal: AbortSignal.timeout(wait)} : {ifAvailable: true},
                     (lock) => lock && new Promise((release) => held(release)))
         .then(() => held(null), () => held(null));
     });
 
-  // The tab made over to GAME, which its page holds; gives its record. Of
-  // the two stores', which grow alike, the longer is the later: the other
-  // store is given the chunks it lacks.
-  function own(game, release) {
+  // The tab made over to GAME, which its page holds, CHUNKS of it stored.
+  function own(game, release, chunks = 0) {
     kept.release();
-    Object.assign(kept, {game, release, chunks: 0, unsaved: '', ok: true});
+    Object.assign(kept, {game, release, chunks, unsaved: '', ok: true});
     try {
+      history.replaceState({game}, '');
       sessionStorage.setItem(kTabKey, String(game));
-      const shared = [localStorage, chunksOf(localStorage, game, head(game)?.chunks ?? 0)];
-      const mine = [sessionStorage, chunksOf(sessionStorage, game)];
-      const [[, from], [to, lacking]] = mine[1].join('').length < shared[1].join('').length ? [shared, mine] : [mine, shared];
-      for (let chunk = lacking.length; chunk < from.length; chunk++) to.setItem(chunkKey(game, chunk), from[chunk]);
-      kept.chunks = from.length;
-      return from.join('');
-    } catch {
-      return '';
-    }
+    } catch {}
   }
 
   // A game's number, unlike another tab's that began in the same moment.
@@ -236,40 +239,43 @@
     hold(game).then((release) => (kept.game === game ? (kept.release = release ?? (() => {})) : release?.()));
   }
 
-  // A game an older page kept, in the layout above: the tab's of 1.2.0 to
-  // 1.4.0, a chunk a key in the tab's storage (as above) or whole in the
-  // history entry, and of 1.1.0, a list of replies; and their games kept
-  // beyond the tab. Gives the tab's game.
+  // A game an older page kept, stored as above: the tab's of 1.2.0 to
+  // 1.4.0, a chunk a key in the tab's sessionStorage or whole in the
+  // history entry, and of 1.1.0, a list of replies; and the games they kept
+  // beyond the tab in localStorage. Gives the tab's game.
   function fromOldPages() {
+    const keepOld = (game, record, at) =>
+      stores('readwrite', (heads, chunks) => {
+        heads.put({at, where: '', over: false}, game);
+        chunks.put(record, [game, 0]);
+      }).catch(() => {});
+    const state = history.state;
+    let game = state?.game;
     try {
       for (let i = localStorage.length - 1; i >= 0; i--) {
         const name = localStorage.key(i);
         const old = /^racing-manager\.shelf\.(\d+)$/.exec(name);
         const value = old && JSON.parse(localStorage.getItem(name));
-        if (typeof value?.record === 'string' && value.record) {
-          localStorage.setItem(chunkKey(old[1], 0), value.record);
-          localStorage.setItem(headKey(old[1]), JSON.stringify({at: value.at, where: '', over: false, chunks: 1}));
-        }
+        if (typeof value?.record === 'string' && value.record) keepOld(Number(old[1]), value.record, value.at);
         if (old) localStorage.removeItem(name);
       }
-      const state = history.state;
-      let game = Number(sessionStorage.getItem(kTabKey));
-      let record = state?.game === game && typeof state.record === 'string' ? state.record : '';
+      game ??= Number(sessionStorage.getItem(kTabKey));
+      let record = Number.isSafeInteger(state?.game) && typeof state.record === 'string' ? state.record : '';
+      let chunks = '';
+      for (let n = 0, chunk; (chunk = sessionStorage.getItem(`${kPrefix}${game}.${n}`)) !== null; n++) {
+        chunks += chunk;
+        sessionStorage.removeItem(`${kPrefix}${game}.${n}`);
+      }
       const replies = JSON.parse(sessionStorage.getItem(kPrefix + 'replies')) ?? state?.replies;
       sessionStorage.removeItem(kPrefix + 'replies');
       if (Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string')) {
         record = replies.map(encode).join('');
         game = newNumber();
       }
-      if (record.length > chunksOf(sessionStorage, game).join('').length) {
-        forget(game);
-        sessionStorage.setItem(chunkKey(game, 0), record);
-      }
-      if (state) history.replaceState(null, '');
-      return game;
-    } catch {
-      return 0;
-    }
+      if (chunks.length > record.length) record = chunks;
+      if (record) keepOld(game, record, Date.now());
+    } catch {}
+    return game;
   }
 
   addEventListener('pagehide', () => keepNow());
@@ -277,7 +283,7 @@
     if (document.visibilityState === 'hidden') keepNow();
     else offer();
   });
-  addEventListener('storage', (event) => (event.key === null || /^racing-manager\.\d+$/.test(event.key)) && offer());
+  if (news) news.onmessage = () => offer();
 
   function beep() {
     // A browser without Web Audio plays on in silence.
@@ -688,24 +694,25 @@
   async function offer() {
     const held = locks && untouched() && (await locks.query().catch(() => null))?.held
       .filter((lock) => lock.mode === 'exclusive').map((lock) => lock.name);
+    const heads = held ? await stores('readonly', (heads) => {
+      const numbers = heads.getAllKeys();
+      const values = heads.getAll();
+      return () => numbers.result.map((game, i) => ({game, ...values.result[i]}));
+    }).catch(() => []) : [];
     const games = [];
-    try {
-      for (let i = 0; held && untouched() && i < localStorage.length; i++) {
-        const name = localStorage.key(i);
-        const number = /^racing-manager\.(\d+)$/.exec(name)?.[1];
-        const found = number && number !== String(kept.game) && head(number);
-        if (!found) continue;
-        if (!held.includes(name)) {
-          games.push({game: number, ...found});
-        } else if (!found.over && !watched.has(name)) {
-          watched.add(name);
-          locks.request(name, {mode: 'shared'}, () => {}).then(() => {
-            watched.delete(name);
-            offer();
-          });
-        }
+    for (const found of untouched() ? heads : []) {
+      const name = kPrefix + found.game;
+      if (found.game === kept.game) continue;
+      if (!held.includes(name)) {
+        games.push(found);
+      } else if (!found.over && !watched.has(name)) {
+        watched.add(name);
+        locks.request(name, {mode: 'shared'}, () => {}).then(() => {
+          watched.delete(name);
+          offer();
+        });
       }
-    } catch {}
+    }
     games.sort((a, b) => b.at - a.at);
     const open = games.filter((kept) => !kept.over).slice(0, kKeptGames);
     for (const old of games) if (!open.includes(old) && Date.now() - old.at > kForgetMs) forget(old.game);
@@ -725,14 +732,15 @@
   // has ended meanwhile or the player has begun the tab's own.
   async function takeUp(number) {
     const release = await hold(number);
-    const found = release && head(number);
+    const found = release && (await read(number).catch(() => null));
     if (!found || found.over || !untouched()) {
       release?.();
       say(kTaken);
       offer();
       return;
     }
-    startGame(decode(own(number, release)));
+    own(number, release, found.chunks);
+    startGame(decode(found.record));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -913,9 +921,12 @@
   setTimeout(async () => {
     const number = fromOldPages();
     const release = number > 0 && (await hold(number, kOwnWaitMs));
-    if (release) {
-      startGame(decode(own(number, release)));
+    const found = release && (await read(number).catch(() => null));
+    if (found) {
+      own(number, release, found.chunks);
+      startGame(decode(found.record));
     } else {
+      if (release) release();
       ownNew();
       startGame([]);
     }

@@ -178,6 +178,17 @@ release();
 '''
 
 
+# What the page keeps of its games, gone: the browser's stores of the
+# origin, for the page that starts now.
+CLEAR_STORES = '''
+try {
+  sessionStorage.clear();
+  localStorage.clear();
+  indexedDB.deleteDatabase('racing-manager.');
+} catch {}
+'''
+
+
 class PageTestCase(unittest.TestCase):
     """One Chromium per class; each test opens the page afresh."""
     WINDOW = DESKTOP
@@ -208,7 +219,7 @@ class PageTestCase(unittest.TestCase):
         and the games the browser keeps beyond the tab. With HOLD_READS each
         of the game's reads waits for the test. From disk, or from URL."""
         scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument',
-                            source='sessionStorage.clear(); localStorage.clear();')]
+                            source=CLEAR_STORES)]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
@@ -880,10 +891,15 @@ Storage.prototype.setItem = function (key, value) {
   window.stores.chars += String(key).length + String(value).length;
   return setItem.call(this, key, value);
 };
+const put = IDBObjectStore.prototype.put;
+IDBObjectStore.prototype.put = function (value, key) {
+  window.stores.chars += JSON.stringify(value).length + JSON.stringify(key ?? null).length;
+  return put.call(this, value, key);
+};
 for (const name of ['pushState', 'replaceState']) {
   const original = History.prototype[name];
   History.prototype[name] = function (...rest) {
-    window.stores.history += 1;
+    window.stores.history += JSON.stringify(rest[0] ?? null).length;
     return original.apply(this, rest);
   };
 }
@@ -899,13 +915,13 @@ class KeepingTest(PageTestCase):
         cls.cdp('Page.addScriptToEvaluateOnNewDocument', source=STORE_SPY)
 
     def stored(self):
-        return self.run_js('return window.stores.chars')
+        return self.run_js('return window.stores.chars + window.stores.history')
 
     def test_storing_a_reply_costs_the_same_at_any_length(self):
         # Each reply pasted goes into the storage once; the engine bought
         # after 10,000 refusals stores no more than after 1,000, but for the
-        # count's one more digit: nothing is written whole, and no history
-        # entry at all.
+        # count's one more digit: nothing is written whole, in the stores
+        # or the history entry.
         bought = {}
         for count in (1000, 10000):
             log = self.turn(self.paste_refusals(count), seconds=120)
@@ -915,7 +931,6 @@ class KeepingTest(PageTestCase):
             self.type_line(Typed('2', '\n'))
             self.turn(log)
             bought[count] = self.stored() - before
-            self.assertEqual(0, self.run_js('return window.stores.history'), 'history entries written')
         self.assertLessEqual(bought[10000], bought[1000] + 1, f'characters stored for one reply: {bought}')
 
     def test_a_reload_keeps_every_kind_of_reply(self):
@@ -1819,14 +1834,14 @@ class SmallScreenTest(PageTestCase):
         self.assertEqual(1, len(set(tops())), 'rows of controls at the end')
 
 
-# Storage that takes none of the page's writes beyond the tab, as Safari's
-# private mode of old did, or the first N and then no more, as a full one.
+# Storage that takes none of the page's writes, as Safari's private mode of
+# old did, or the first N and then no more, as a full one.
 REFUSE_STORAGE = '''
-const setItemFirst = Storage.prototype.setItem;
+const putFirst = IDBObjectStore.prototype.put;
 let left = %d;
-Storage.prototype.setItem = function (...rest) {
-  if (this === localStorage && left-- <= 0) throw new DOMException('full', 'QuotaExceededError');
-  return setItemFirst.apply(this, rest);
+IDBObjectStore.prototype.put = function (...rest) {
+  if (left-- <= 0) throw new DOMException('full', 'QuotaExceededError');
+  return putFirst.apply(this, rest);
 };
 '''
 
