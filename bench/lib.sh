@@ -68,6 +68,14 @@ judge() {
   echo "target $text: $verdict"
 }
 
+# FIGURE judged by NAME's target for a summary's row: "at most 1.1 x: met".
+#   verdict NAME FIGURE
+verdict() {
+  local text
+  text=$(judge "$1" "$2") || return 1
+  echo "${text#target }"
+}
+
 # The table of BENCH's targets, as bench/README.md shows it.
 #   print_targets BENCH
 print_targets() {

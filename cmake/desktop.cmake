@@ -1,8 +1,9 @@
 # What a desktop makes of the installed game (component desktop): a menu
 # entry that opens it in a terminal, AppStream metainfo for software centres,
-# its releases taken from NEWS.md, and its icon in the hicolor theme, drawn by
-# tools/icon at the sizes menus ask for and as SVG. Expects racing_news,
-# racing_holder, RACING_PYTHON3 and CPACK_PACKAGE_DESCRIPTION.
+# its releases taken from NEWS.md, and its icon in the hicolor theme, the SVG
+# and PNGs of it at the sizes menus ask for (cmake/icon.cmake). Expects
+# racing_news, racing_holder, CPACK_PACKAGE_DESCRIPTION and
+# RACING_DESCRIPTION_PL.
 
 # AppStream's reverse-DNS name, of the project's own address.
 set(racing_appstream_id invalid.racing_manager.racing_manager)
@@ -14,19 +15,38 @@ string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
 string(TOUPPER "${first}" first)
 string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
 set(racing_summary "${first}${rest}")
+# The same in Polish, the game's language: its name, the page's title, and
+# the description, whose summary is RACING_DESCRIPTION_PL.
+file(STRINGS ${PROJECT_SOURCE_DIR}/web/page.html racing_name_pl REGEX "^<title>[^<]+</title>$"
+     ENCODING UTF-8)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page.html)
+if(NOT racing_name_pl MATCHES "^<title>([^<;]+)</title>$")
+  message(FATAL_ERROR "web/page.html has no <title> line to name the game in Polish")
+endif()
+set(racing_name_pl "${CMAKE_MATCH_1}")
+string(CONCAT racing_description_pl
+       "Gra dla jednego gracza, rozgrywana wiersz po wierszu w terminalu, "
+       "z tekstami po polsku pisanymi zwykłym ASCII. Wybierz poziom "
+       "trudności, przed każdym z czterech wyścigów kup jedno ulepszenie "
+       "samochodu, zarabiaj nagrody za miejsca zajęte przez kierowcę, a na "
+       "koniec weź udział w mistrzostwach i zobacz swój wynik. Odpowiedzi "
+       "można podawać ze skryptu: te same odpowiedzi zawsze dają tę samą grę.")
 
 file(CONFIGURE OUTPUT ${racing_desktop_file} @ONLY CONTENT
 "[Desktop Entry]
 Type=Application
 Name=Racing Manager
-Name[pl]=Menedzer kierowcy wyscigowego
+Name[pl]=${racing_name_pl}
 GenericName=Racing team manager
+GenericName[pl]=Menedżer zespołu wyścigowego
 Comment=${racing_summary}
+Comment[pl]=${RACING_DESCRIPTION_PL}
 Exec=${CMAKE_INSTALL_FULL_BINDIR}/${PROJECT_NAME}
 Icon=${PROJECT_NAME}
 Terminal=true
 Categories=Game;StrategyGame;
 Keywords=racing;cars;manager;text;
+Keywords[pl]=wyścigi;samochody;menedżer;tekstowa;
 ")
 
 # Each NEWS.md entry a release; its items as a list, their text as XML's.
@@ -61,10 +81,12 @@ file(CONFIGURE OUTPUT ${racing_metainfo} @ONLY CONTENT
   <metadata_license>MIT</metadata_license>
   <project_license>MIT</project_license>
   <name>Racing Manager</name>
-  <name xml:lang=\"pl\">Menedzer kierowcy wyscigowego</name>
+  <name xml:lang=\"pl\">${racing_name_pl}</name>
   <summary>${racing_summary}</summary>
+  <summary xml:lang=\"pl\">${RACING_DESCRIPTION_PL}</summary>
   <description>
     <p>${racing_appstream_description}</p>
+    <p xml:lang=\"pl\">${racing_description_pl}</p>
   </description>
   <developer_name>${racing_holder_name}</developer_name>
   <categories>
@@ -81,28 +103,15 @@ ${racing_releases}  </releases>
 </component>
 ")
 
+include(${CMAKE_CURRENT_LIST_DIR}/icon.cmake)
 set(racing_icon_dir ${PROJECT_BINARY_DIR}/desktop/icons)
 set(racing_icons)
 foreach(size IN LISTS racing_icon_sizes)
   set(icon ${racing_icon_dir}/${size}x${size}/apps/${PROJECT_NAME}.png)
-  add_custom_command(
-    OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/${size}x${size}/apps
-    COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon png ${size} ${icon}
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
-    COMMENT "Drawing the ${size} px icon"
-    VERBATIM)
+  racing_icon_png(${icon} ${size})
   list(APPEND racing_icons ${icon})
 endforeach()
-set(icon ${racing_icon_dir}/scalable/apps/${PROJECT_NAME}.svg)
-add_custom_command(
-  OUTPUT ${icon}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${racing_icon_dir}/scalable/apps
-  COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon svg ${icon}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
-  COMMENT "Drawing the scalable icon"
-  VERBATIM)
-list(APPEND racing_icons ${icon})
+file(COPY ${racing_icon_svg} DESTINATION ${racing_icon_dir}/scalable/apps)
 add_custom_target(racing_icons ALL DEPENDS ${racing_icons})
 
 install(FILES ${racing_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

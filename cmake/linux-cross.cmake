@@ -2,8 +2,8 @@
 # linux-machines beside this file, which gives Debian's cross compiler (by
 # its GNU triple), the C library of its static game and the qemu-user that
 # runs what it builds; tools/machines reads it. Sets RACING_DEB_ARCH,
-# Debian's name for the machine, and RACING_MACHINE_LIBC, musl or glibc
-# (cmake/musl.cmake reads it).
+# Debian's name for the machine, and RACING_MACHINE_LIBC, where its musl
+# comes from (cmake/musl.cmake reads it).
 set(CMAKE_SYSTEM_NAME Linux)
 # try_compile's projects read this file too, with the machine passed on.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RACING_MACHINE)

@@ -8,16 +8,17 @@ set(RACING_MAINTAINER "racing-manager developers <maintainers@racing-manager.inv
     CACHE STRING "The .deb's Maintainer: the project, not a person")
 
 # NEWS.md's newest entry, "## VERSION (YYYY-MM-DD)", dates the release and
-# must name the version project() gives, so that one number is everywhere.
+# must name the version project() gives, so that one number is everywhere
+# (a build that is no release adds its label to it, never to NEWS.md).
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md racing_news)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT racing_news MATCHES "\n## ([^ \n]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)\n")
   message(FATAL_ERROR "NEWS.md: no entry headed \"## VERSION (YYYY-MM-DD)\"")
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+if(NOT CMAKE_MATCH_1 STREQUAL CMAKE_PROJECT_VERSION)
   message(FATAL_ERROR "NEWS.md's newest entry is ${CMAKE_MATCH_1}, "
-                      "but the project is ${PROJECT_VERSION}")
+                      "but the project is ${CMAKE_PROJECT_VERSION}")
 endif()
 set(RACING_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
 
@@ -32,82 +33,44 @@ set(racing_holder "${CMAKE_MATCH_1}")
 set(racing_holder_name "${CMAKE_MATCH_3}")
 set(racing_licence_terms "${CMAKE_MATCH_4}")
 
-# The icon, drawn by tools/icon, is the .exe's and the desktop's; the game
-# as ./play builds it needs neither, nor python3.
+# The icon, rendered by rsvg-convert (cmake/icon.cmake), is the .exe's and
+# the desktop's, whose packages python3 writes the notices of; the game as
+# ./play builds it needs neither.
 option(RACING_DESKTOP
-       "Install a desktop entry, AppStream metainfo and icons with the game (needs python3)"
+       "Install a desktop entry, AppStream metainfo and icons with the game (needs rsvg-convert)"
        ON)
 if(WIN32 OR RACING_DESKTOP)
   find_program(RACING_PYTHON3 python3 REQUIRED)
 endif()
-
-# The page names the version it documents, and the release notes and the
-# licence where the package that holds it has them: in the doc directory
-# where `cmake --install` puts them, or beside bin/ in a tarball, which has
-# a page of its own.
-set(RACING_MAN_DOCUMENTS ".I ${CMAKE_INSTALL_FULL_DOCDIR}/changelog.gz\nand the licence in\n.IR ${CMAKE_INSTALL_FULL_DOCDIR}/copyright .")
-set(racing_man_page ${PROJECT_BINARY_DIR}/doc/racing-manager.6)
-configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_man_page}
-               @ONLY)
 
 if(WIN32)
   # A Windows player unpacks the zip and finds the game, how to play it and
   # the licence, in files Notepad shows as they are meant.
   install(TARGETS racing-manager RUNTIME DESTINATION .)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_resources.cmake)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/README-windows.txt
-                 ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE
                  ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   # And the notices of what the .exe holds of MinGW-w64 and GCC.
   set(RACING_NOTICES ${PROJECT_BINARY_DIR}/NOTICES.txt)
   racing_notices(${RACING_NOTICES} CRLF)
   add_custom_target(racing_notices ALL DEPENDS ${RACING_NOTICES})
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
-                ${RACING_NOTICES}
-          DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt ${RACING_NOTICES} DESTINATION .)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_documents.cmake)
 
-  set(RACING_MAN_DOCUMENTS ".I NEWS\nand the licence in\n.I LICENSE\nbeside\n.I bin/\nin the tarball.")
-  set(racing_tarball_man_page ${PROJECT_BINARY_DIR}/tarball/racing-manager.6)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/racing-manager.6 ${racing_tarball_man_page}
-                 @ONLY)
-
-  # gzip -9n: the smallest file, and no name or time in it, so that two
-  # builds of one source make the same package.
-  set(racing_gzipped)
-  foreach(document IN ITEMS ${racing_man_page} ${racing_tarball_man_page} ${racing_changelog})
-    add_custom_command(
-      OUTPUT ${document}.gz
-      COMMAND gzip -9n --force --keep ${document}
-      DEPENDS ${document}
-      COMMENT "Compressing ${document}"
-      VERBATIM)
-    list(APPEND racing_gzipped ${document}.gz)
-  endforeach()
-  add_custom_target(racing_documents ALL DEPENDS ${racing_gzipped})
-
-  # The game; then its page with what Debian wants beside it in the
-  # package's doc directory, which the page names. A packager's `cmake
-  # --install` with DESTDIR gets both, laid out as in the .deb.
+  # The game; then what Debian wants beside it in the package's doc
+  # directory, which the man page names (documents.cmake). A packager's
+  # `cmake --install` with DESTDIR gets both, laid out as in the .deb.
   install(TARGETS racing-manager RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT game)
-  install(FILES ${racing_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
-          COMPONENT debian)
   install(FILES ${racing_copyright} ${racing_changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
   # The tarball's own documents at its top, never installed into a prefix:
-  # what it is, how to run and check it, what changed, the licence.
-  configure_file(${PROJECT_SOURCE_DIR}/doc/README-linux.txt
-                 ${PROJECT_BINARY_DIR}/tarball/README @ONLY)
+  # what changed, the licence; its README is documents.cmake's.
   configure_file(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_BINARY_DIR}/tarball/NEWS
                  COPYONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/tarball/README ${PROJECT_BINARY_DIR}/tarball/NEWS
-                ${PROJECT_SOURCE_DIR}/LICENSE
+  install(FILES ${PROJECT_BINARY_DIR}/tarball/NEWS ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
-  install(FILES ${racing_tarball_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
-          COMPONENT tarball EXCLUDE_FROM_ALL)
   # The notices of what the game holds of the C library and the compiler's
   # runtime, where a python3 writes them: the tarball's NOTICES, and the
   # .deb's copyright with a paragraph for the game.
@@ -134,7 +97,11 @@ else()
   endif()
 endif()
 
+# The man page and the players' READMEs, with the rules written into them.
+include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
+
 set(CPACK_PACKAGE_NAME racing-manager)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "racing-manager")
 set(CPACK_PACKAGE_CONTACT "${RACING_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

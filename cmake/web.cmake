@@ -20,24 +20,17 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 include(${web}/template.cmake)
 find_program(RACING_PYTHON3 python3 REQUIRED)
 
-# The game's colours, which tools/icon states and draws the icons in: the
-# page's template, its styles and the manifest are filled with them.
-execute_process(COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon colours
-                OUTPUT_VARIABLE colours COMMAND_ERROR_IS_FATAL ANY)
-foreach(name green white)
-  if(NOT colours MATCHES "(^|\n)${name} (#[0-9a-f]+)\n")
-    message(FATAL_ERROR "tools/icon colours states no ${name}: ${colours}")
-  endif()
-  set(racing_web_${name} ${CMAKE_MATCH_2})
-endforeach()
+# The game's colours (art/colours), which fill the page's template, its
+# styles and the manifest, and the icon, which the manifest names.
+include(${PROJECT_SOURCE_DIR}/cmake/icon.cmake)
 
 # The hosted form, beside the page: the manifest in the game's colours, each
-# icon it names drawn by tools/icon at its size, and the worker that caches
-# them all. The manifest is the one list of the icons.
+# icon it names rendered at its size, and the worker that caches them all.
+# The manifest is the one list of the icons.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/tools/icon ${web}/${racing_web_manifest})
+             ${web}/${racing_web_manifest})
 file(READ ${web}/${racing_web_manifest} manifest)
-fill_template(${web}/${racing_web_manifest} "${manifest}" manifest GREEN racing_web_green)
+fill_template(${web}/${racing_web_manifest} "${manifest}" manifest GREEN racing_colour_green)
 # Written only when its text changes, so that a configure alone rebuilds nothing.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${racing_web_manifest} CONTENT "${manifest}" @ONLY)
 string(JSON start_url GET "${manifest}" start_url)
@@ -59,15 +52,9 @@ foreach(i RANGE ${last_icon})
   endif()
   set(maskable "")
   if(purpose STREQUAL "maskable")
-    set(maskable --maskable)
+    set(maskable MASKABLE)
   endif()
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/${icon}
-    COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/icon png ${CMAKE_MATCH_1}
-            ${PROJECT_BINARY_DIR}/${icon} ${maskable}
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/icon
-    COMMENT "Drawing ${icon}"
-    VERBATIM)
+  racing_icon_png(${PROJECT_BINARY_DIR}/${icon} ${CMAKE_MATCH_1} ${maskable})
   list(APPEND racing_web_icons ${icon})
 endforeach()
 list(APPEND racing_web_hosted ${racing_web_icons})
@@ -92,6 +79,10 @@ set(racing_web_link_options
     -sINCOMING_MODULE_JS_API=[readInput,writeOutput,endGame]
     -sEXIT_RUNTIME=0)
 
+# The rules, "Zasady", written from career/'s tables into the page's words.
+set(racing_web_rules ${PROJECT_BINARY_DIR}/rules.html)
+racing_fill_rules(${web}/rules.html ${racing_web_rules} MINUS "−")
+
 # Makes NAME.html in the build tree from the executable TARGET.
 function(racing_web_page target name)
   target_link_options(${target} PRIVATE ${racing_web_link_options})
@@ -108,17 +99,17 @@ function(racing_web_page target name)
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
             -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
-            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/racing-manager.6
+            -DRULES=${racing_web_rules}
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
-            -DICON=${racing_web_tab_icon} -DGREEN=${racing_web_green} -DWHITE=${racing_web_white}
+            -DICON=${racing_web_tab_icon} -DGREEN=${racing_colour_green}
+            -DWHITE=${racing_colour_white}
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DNOTICES=$<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             -DOUTPUT=${page} -P ${web}/build-page.cmake
     DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
-            ${web}/rules.cmake ${PROJECT_SOURCE_DIR}/doc/racing-manager.6
-            ${PROJECT_SOURCE_DIR}/tools/icon
+            ${racing_web_rules}
     COMMENT "Making ${name}.html"
     VERBATIM)
   add_custom_target(${name}-page ALL DEPENDS ${page})

@@ -37,13 +37,14 @@ class StandardStreams final : public console::InputSource,
   /// use.
   static void write_error(std::string_view bytes);
 
-  /// Gives the terminal the game's colours, bright white on green, where
-  /// the platform can; called once, before the first line.
+  /// Shows the game in its colours, bright white on green, where the
+  /// platform can: a console from now on, a terminal line by line, each
+  /// line giving the terminal its own colours back. Called once, before
+  /// the first line.
   void set_console_colours();
 
-  /// Does what the platform needs once the farewell line is out: puts the
-  /// terminal's own colours back where they were set, or keeps a console
-  /// window that closes with the game open until Enter.
+  /// Does what the platform needs once the farewell line is out, such as
+  /// keeping a console window that closes with the game open until Enter.
   void end_game();
 
   /// The system's reason why some of the game's output could not be

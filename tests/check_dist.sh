@@ -6,7 +6,9 @@
 # installed into a fresh root of its machine's Debian, played and purged;
 # the Windows zip's contents, and its game under Wine; the web zip's
 # licence, and its page playing every transcript in headless Chromium
-# (Debian's python3, with Selenium).
+# (Debian's python3, with Selenium); the Debian source packages built, as
+# the notices, BUILDINFO and the SBOM name them; SHA256SUMS.asc, where there
+# is one, by a key the caller's gpg knows.
 #   check_dist.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
 dist=$(realpath "$1") source=$(realpath "$2")
@@ -69,4 +71,26 @@ for zip in "$dist"/*-web.zip; do
     { echo "FAIL: the page of $zip does not play the transcripts (above)"; status=1; }
 done
 [ "$found" = 1 ] || { echo "FAIL: no tarball, .deb or zip in $dist"; status=1; }
+
+# Each Debian source package that a tarball's notices name (src:NAME) is
+# the version BUILDINFO's Built-Sources and the SBOM name.
+echo "== the source packages built, in NOTICES, BUILDINFO and the SBOM"
+for tarball in "$dist"/racing-manager-*-linux-*.tar.gz; do
+  [ -f "$tarball" ] || continue
+  tar -xzOf "$tarball" --wildcards '*/NOTICES' | sed -n 's/^Package: .*src:\([^ ]*\) (= \([^)]*\)).*/\1 \2/p'
+done | sort -u >"$work/built"
+sed -n 's/^Built-Sources: //p' "$dist/BUILDINFO" | tr ',' '\n' |
+  sed -n 's/^ *\([^ ]*\) (= \([^)]*\))$/\1 \2/p' | sort -u >"$work/buildinfo"
+diff "$work/built" "$work/buildinfo" ||
+  { echo "FAIL: the tarballs' NOTICES and BUILDINFO's Built-Sources name other source packages (above: < NOTICES, > BUILDINFO)"; status=1; }
+while read -r package version; do
+  grep -qF "\"pkg:deb/debian/$package@$version?arch=source\"" "$dist"/*.spdx.json ||
+    { echo "FAIL: the SBOM names no source package $package $version"; status=1; }
+done <"$work/built"
+# The signature, where there is one, by a key of the caller's keyring.
+if [ -f "$dist/SHA256SUMS.asc" ]; then
+  echo "== SHA256SUMS.asc"
+  gpg --verify "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" ||
+    { echo "FAIL: SHA256SUMS.asc is no good signature of SHA256SUMS (above)"; status=1; }
+fi
 exit "$status"

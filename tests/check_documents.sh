@@ -3,8 +3,8 @@
 # holds it: the version (project()'s, stated nowhere else), the Download
 # table (the files dist makes, and what the .debs depend on), each
 # tools/need-packages shown, each case they show how to run, the limits
-# quoted, the game's lines, the benchmarks' targets and the oldest Windows. No test reads a
-# document's sentence otherwise.
+# quoted, the game's lines, the page's controls, the benchmarks' targets and the oldest
+# Windows. No test reads a document's sentence otherwise.
 #   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR BUILD_DIR DEB_DIR
 #   check_documents.sh --list     the cases, as its `case` statement has them
 # BUILD_DIR is the build whose tests these are, whose list the test-examples
@@ -21,7 +21,8 @@ start_game_check "case_name source build deb_dir" "$@"
 build=$(realpath -m "$build") deb_dir=$(realpath -m "$deb_dir")
 [ -z "$texts" ] || texts=$(realpath "$texts")
 cd "$source"
-documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6 bench/README.md)
+documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6
+           doc/racing-manager.pl.6 bench/README.md)
 version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "CMakeLists.txt's project() gives no version"
 
@@ -99,6 +100,7 @@ case $case_name in
     quoted 'of at most ([0-9]+) KB, which the build checks' "the page's limit" "$work/page"
     quoted 'at most ([0-9]+) KB stripped, which its suite' "the static game's limit" "$work/game"
     quoted 'newest ([0-9,]+) lines' "the lines the log keeps" "$work/log"
+    quoted 'najnowsze ([0-9]+) wierszy' "the lines the log keeps, in Polish" "$work/log-pl"
     while read -r said; do
       [ "$((said * 1024))" = "$page_bytes" ] ||
         fail "a document gives the page as at most $said KB; the build checks $page_bytes bytes"
@@ -110,7 +112,7 @@ case $case_name in
     while read -r said; do
       [ "$said" = "$log_lines" ] ||
         fail "a document says the log keeps the newest $said lines; web/page.js keeps $log_lines"
-    done <"$work/log"
+    done < <(cat "$work/log" "$work/log-pl")
     ;;
 
   game-lines)
@@ -143,11 +145,37 @@ case $case_name in
     game_text press-enter >>"$work/lines"
     echo >>"$work/lines"
     game_text write-error reason >>"$work/lines"
-    grep -o '"[^"|]*"' doc/README-windows.txt | tr -d '"' >"$work/quotes"
-    [ -s "$work/quotes" ] || fail "doc/README-windows.txt quotes no line of the game's"
-    while IFS= read -r quote; do
-      grep -qF -- "$quote" "$work/lines" || fail "doc/README-windows.txt quotes \"$quote\", which the game never writes"
-    done <"$work/quotes"
+    # In English between "", in Polish between „”; a quote with a bar in it
+    # is a command's.
+    for readme in doc/README-windows.txt doc/README-windows.pl.txt; do
+      grep -o '"[^"|]*"\|„[^”|]*”' "$readme" | sed 's/^["„]//; s/["”]$//' >"$work/quotes"
+      [ -s "$work/quotes" ] || fail "$readme quotes no line of the game's"
+      while IFS= read -r quote; do
+        grep -qF -- "$quote" "$work/lines" || fail "$readme quotes \"$quote\", which the game never writes"
+      done <"$work/quotes"
+    done
+    ;;
+
+  page-terms)
+    # The man pages name the page's controls as the page does: each term a
+    # page's section on the browser sets in bold is the text of one of
+    # web/page.html's buttons, and the Polish page names each control the
+    # English page names.
+    grep -o '<button[^>]*>[^<]*</button>' web/page.html | sed 's/<[^>]*>//g' | sort -u >"$work/terms"
+    [ -s "$work/terms" ] || fail "web/page.html has no button"
+    for page in "doc/racing-manager.6|In a browser" "doc/racing-manager.pl.6|W przeglądarce"; do
+      source=${page%%|*} heading=${page#*|}
+      sed -n "/^\.SS $heading\$/,/^\.S[SH] /p" "$source" |
+        sed -n 's/^\.BR\{0,1\} "\{0,1\}\([^"]*[^" ]\)"\{0,1\}\( [.,;:]\)\{0,1\}$/\1/p' |
+        sort -u >"$work/$(basename "$source").terms"
+      [ -s "$work/$(basename "$source").terms" ] || fail "$source's section $heading names none of the page's controls"
+      comm -23 "$work/$(basename "$source").terms" "$work/terms" >"$work/strangers"
+      [ ! -s "$work/strangers" ] ||
+        fail "$source's section $heading names controls web/page.html has no button for: $(paste -sd, "$work/strangers")"
+    done
+    comm -23 "$work/racing-manager.6.terms" "$work/racing-manager.pl.6.terms" >"$work/unnamed"
+    [ ! -s "$work/unnamed" ] ||
+      fail "doc/racing-manager.pl.6 does not name the controls the English page does: $(paste -sd, "$work/unnamed")"
     ;;
 
   test-examples)

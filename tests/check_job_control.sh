@@ -2,19 +2,21 @@
 # Plays the game in a real job-control shell, bash, dash or zsh in a tmux
 # pane, and reads the screen back with its colours. Whatever the shell
 # writes after the game is stopped or killed must be on the terminal's own
-# background, and the game on green; the continued game must finish with
-# every line and nothing extra, its colours set once, and a killed one must
-# end by its signal. The cases, each at the level prompt:
+# background, and the game's lines on green; the continued game must finish
+# with every line and nothing extra, its colours set once a line, and a
+# killed one must end by its signal. The cases, each at the level prompt:
 #   ctrl-z, ctrl-z-bg, started-in-background: Ctrl-Z and `fg`; Ctrl-Z, `bg`
 #     and `fg`; a start with `&` and `fg`
 #   ending-keys: Ctrl-C, Ctrl-\ and `kill`
 #   signals-while-paused: each ending or stopping signal with the terminal's
-#     output paused by Ctrl-S
-#   killed-in-handler: a game killed or stopped while a handler waits for the
-#     paused terminal leaves its open file, the shell's too, as it was: a
-#     background job's line waits for Ctrl-Q, and `cat` waits for input
-#   stops-in-a-row: three stop signals while one is handled; one `fg`
-#   sigstop: SIGSTOP, the terminal's colours put back by hand, and `fg`
+#     output paused by Ctrl-S: it takes effect within a second
+#   killed-in-handler: SIGTERM with the output paused, then SIGKILL, SIGSTOP
+#     or SIGALRM (where a handler once waited for the paused terminal):
+#     the terminal's open file, the shell's too, is as it was: a background
+#     job's line waits for Ctrl-Q, and `cat` waits for input
+#   stops-in-a-row: three stop signals, of two kinds, with the output
+#     paused; one `fg`
+#   sigstop: SIGSTOP, which the game cannot catch, and `fg`
 #   hang-up: the game stopped in an inner shell that goes away, so the system
 #     hangs it up while the terminal lives on: it writes nothing more, and
 #     ends with status 0
@@ -23,8 +25,8 @@
 #   inner-shell-dies: the game waits in an inner shell killed by SIGHUP or
 #     SIGKILL: the next line typed is the outer shell's, and the game writes
 #     nothing more on its screen
-#   stop-overtaken, stop-race: a SIGSTOP while a stop's reset waits for the
-#     paused terminal, or 0 to 100 microseconds after SIGTSTP; one `fg`
+#   stop-overtaken, stop-race: a SIGSTOP after SIGTSTP with the output
+#     paused, or 0 to 100 microseconds after it; one `fg`
 #   continue-then-end: with the output paused, SIGCONT and then SIGTERM:
 #     the game ends within 250 ms of SIGTERM
 #   pipe-ctrl-z-bg: a game reading a pipe, Ctrl-Z and `bg`: no colour on the
@@ -96,31 +98,34 @@ line_pattern() {  # TEXT
 first_line=$(line_pattern "$(head -n 1 "$golden")")
 last_prompt_line=$(line_pattern "$(tail -n 1 "$work/prompt")")
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
-# What a player types to put the terminal's own colours back: printf with
-# the reset in octal escapes.
-reset_command="printf '$(terminal_bytes reset | od -An -v -to1 | xargs printf '\\%s')'"
 
 # The whole pane, history too, each line tagged with its background: game
-# (the game's own), default or other.
+# (the game's own), default or other; or each stretch of text on one
+# background, with its line's number.
 screen() { tmux_ capture-pane -e -p -S - | "${driver[@]}" backgrounds "$colours"; }
+runs() { tmux_ capture-pane -e -p -S - | "${driver[@]}" backgrounds --runs "$colours"; }
+# The game's lines as the pane shows them, to tell them from the shell's.
+tr -d '\a' <"$golden" | sed 's/^ *//; s/ *$//; /^$/d' >"$work/game-lines"
 
 # Waits until the pane's last line that is not blank matches the regex
 # PATTERN; the shell's prompt is '^READY\$$'.
 wait_for() { in_pane within:30 "last-line:$1"; }  # PATTERN
 
-# Checks that every line that is not blank, from the last one whose text
-# matches PATTERN on, is shown on the terminal's own background; with
-# AFTER, from the line after it, and but for the terminal's echo of the key
-# that was pressed (^C, ^\, ^Z), which comes before the game can act.
+# Checks that from the last line whose text matches PATTERN on (with
+# AFTER, from the line after it), all the shell's text is shown on the
+# terminal's own background, and any line of the game's, which a game in
+# the background may write there, on the game's.
 expect_default_from_last() {  # PATTERN WHAT [AFTER]
   local from
   from=$(screen | cut -f2- | { grep -nE -- "$1" || true; } | tail -n 1 | cut -d: -f1)
   [ -n "$from" ] || fail "no line /$1/"
   [ $# -lt 3 ] || from=$((from + 1))
-  screen | tail -n "+$from" >"$work/after"
-  if grep -vE $'^game(\\+default)?\t\\^[CZ\\\\]' "$work/after" |
-      grep -vE $'^(default\t|\t)' >/dev/null; then
-    fail "$2: the lines from /$1/ on are not all on the terminal's own background"
+  runs >"$work/runs"
+  if ! awk -F'\t' -v from="$from" 'NR == FNR { game[$0] = 1; next }
+      $1 >= from && ($2 == "other" || ($2 == "game") != ($3 in game)) { wrong = 1 }
+      END { exit wrong }' \
+      "$work/game-lines" "$work/runs"; then
+    fail "$2: from /$1/ on, not all the shell's text is on the terminal's own background and the game's on the game's"
   fi
 }
 
@@ -171,9 +176,11 @@ finish_in_foreground() {  # WHAT
   tail -n "+$((prompt_lines + 1))" "$golden" | tr -d '\a' | sed 's/ *$//' >"$work/expected"
   diff -u "$work/expected" "$work/continued.text" >"$work/diff" ||
     fail "$1: the continued game differs from the golden transcript: $(cat "$work/diff")"
-  local times
+  local times lines
   times=$(tail -c "+$((sent + 1))" "$work/bytes" | { grep -aoF -- "$colours" || true; } | wc -l)
-  [ "$times" = 1 ] || fail "$1: the colours were set $times times after fg, not once"
+  lines=$(wc -l <"$work/expected")
+  [ "$times" = "$lines" ] ||
+    fail "$1: the colours were set $times times after fg, not once for each of the game's $lines lines"
   expect_default_from_last "$prompt" "$1: after the game"
 }
 
@@ -192,11 +199,6 @@ new_round() {
   tmux_ clear-history
 }
 
-# The shell's lines after the game stopped or was killed with the output
-# paused, whose reset could not go out, are put back by hand.
-reset_by_hand() {
-  in_pane "type:$reset_command" key:Enter within:30 "last-line:$prompt"
-}
 
 # Signals at the level prompt: the shell's lines after them on its own
 # background, and the status the signal gives.
@@ -274,8 +276,8 @@ for case_name in "${cases[@]}"; do
     ;;
 
   signals-while-paused)
-    # The reset cannot be written, so it is dropped, and the game still ends
-    # or stops within a second.
+    # The paused terminal holds nothing back: the game, at its prompt, has
+    # no line going out.
     for signal in INT TERM QUIT TSTP; do
       new_round
       start_game
@@ -285,16 +287,16 @@ for case_name in "${cases[@]}"; do
       outcome=$(pane within:1 "pid:$pid" "signal:$signal" "until:$ends") ||
         fail "SIG$signal with the output paused: the game is still there (${outcome#* }) after a second"
       in_pane key:C-q within:30 "last-line:$prompt"
+      expect_default_from_last "$last_prompt_line" "SIG$signal with the output paused" after
       [ "$signal" != TSTP ] || in_pane "pid:$pid" signal:KILL
-      reset_by_hand
     done
     ;;
 
   killed-in-handler)
-    # SIGTERM while the output is paused; while its handler waits for the
-    # terminal, a background job writes to it, and a signal ends or stops
-    # the game at once. Then `cat` reads the terminal, as the shell runs it
-    # next. The job waits for its cue on a FIFO.
+    # SIGTERM while the output is paused; a background job writes to the
+    # terminal, and a signal ends or stops the game, should it still be
+    # there. Then `cat` reads the terminal, as the shell runs it next. The
+    # job waits for its cue on a FIFO.
     for signal in KILL STOP ALRM; do
       new_round
       rm -f "$work/go" "$work/job" "$work/cat"
@@ -320,29 +322,28 @@ for case_name in "${cases[@]}"; do
       written_within "$work/cat" || fail "$what: cat never ended after Ctrl-D"
       [ "$(cat "$work/cat")" = "cat 0" ] || fail "$what: $(cat "$work/cat") after Ctrl-D"
       wait_for "$prompt"
+      expect_default_from_last "$last_prompt_line" "$what" after
       [ "$signal" != STOP ] || in_pane "pid:$pid" signal:KILL
-      reset_by_hand
     done
     ;;
 
   stops-in-a-row)
-    # The first stop's reset waits for the paused terminal while two more
-    # come, of two kinds.
+    # With the output paused, a stop and two more, of two kinds.
     start_game
     pause_output
     in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:TSTP \
       until:handling,stopped signal:TTIN key:C-q within:30 "last-line:$prompt"
-    reset_by_hand
+    expect_default_from_last "$stopped" "three stop signals in a row"
     finish_in_foreground "three stop signals in a row"
     ;;
 
   sigstop)
-    # A stop the game cannot catch leaves the shell the game's colours; a
-    # player puts them right, as some shells do too, before `fg`.
+    # A stop the game cannot catch finds the terminal in its own colours,
+    # as between any two of the game's lines.
     start_game
     in_pane "pid:$pid" signal:STOP within:30 "last-line:$prompt"
-    reset_by_hand
-    finish_in_foreground "SIGSTOP, the colours reset by hand, fg"
+    expect_default_from_last "$stopped" "after SIGSTOP"
+    finish_in_foreground "SIGSTOP, fg"
     ;;
 
   hang-up)
@@ -417,14 +418,14 @@ for case_name in "${cases[@]}"; do
     ;;
 
   stop-overtaken)
-    # SIGTSTP's reset waits for the paused terminal when SIGSTOP comes: the
-    # `fg` that continues the game overtakes the first stop too.
+    # SIGTSTP with the output paused, then SIGSTOP: the `fg` that continues
+    # the game continues it from both.
     start_game
     pause_output
     in_pane within:5 "pid:$pid" signal:TSTP until:handling,stopped signal:STOP key:C-q \
       within:30 "last-line:$prompt"
-    reset_by_hand
-    finish_in_foreground "SIGTSTP, then SIGSTOP while its reset waits"
+    expect_default_from_last "$stopped" "SIGTSTP, then SIGSTOP with the output paused"
+    finish_in_foreground "SIGTSTP, then SIGSTOP with the output paused"
     ;;
 
   stop-race)
@@ -433,7 +434,7 @@ for case_name in "${cases[@]}"; do
       outcome=$(pane within:5 "pid:$pid" "race:$delay:STOP" until:stopped) ||
         fail "SIGTSTP, then SIGSTOP ${delay} us later: the game is '${outcome#* }'"
       wait_for "$prompt"
-      reset_by_hand
+      expect_default_from_last "$stopped" "SIGTSTP, then SIGSTOP ${delay} us later"
       tmux_ clear-history
       bring_to_foreground
       [ "$outcome" = "waiting foreground" ] ||
@@ -445,15 +446,15 @@ for case_name in "${cases[@]}"; do
     ;;
 
   continue-then-end)
-    # The continue's colours wait for the paused terminal when SIGTERM
-    # comes; SIGTERM's own wait is all the game may take.
+    # With the output paused, a continue only wakes the game's wait for its
+    # reply, and SIGTERM, which nothing holds back there, ends it at once.
     start_game
     pause_output
     outcome=$(pane within:5 "pid:$pid" signal:CONT until:handling \
       within:0.25 signal:TERM until:gone) ||
       fail "SIGCONT, then SIGTERM with the output paused: the game is still there (${outcome#* }) 250 ms after SIGTERM"
     in_pane key:C-q within:30 "last-line:$prompt"
-    reset_by_hand
+    expect_default_from_last "$last_prompt_line" "SIGCONT, then SIGTERM with the output paused" after
     ;;
 
   pipe-ctrl-z-bg)

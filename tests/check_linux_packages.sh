@@ -45,8 +45,8 @@ expect_files() {  # DIR WHAT
 
 # What a desktop shows of the game in ROOT: a menu entry that runs it in a
 # terminal, the software centre's metainfo with a release for each NEWS.md
-# entry, and the icon tools/icon draws at each size; each file as its own
-# validator judges it.
+# entry, and the game's icon at each size (check_icon.py); each file as its
+# own validator or reader judges it.
 icon_sizes="16 22 24 32 48 64 128 256"
 expect_desktop_files() {  # ROOT VERSION
   local entry=$1/usr/share/applications/racing-manager.desktop size png
@@ -55,6 +55,9 @@ expect_desktop_files() {  # ROOT VERSION
   grep -qx 'Terminal=true' "$entry" || fail "the desktop entry does not open a terminal"
   grep -qx 'Exec=/usr/games/racing-manager' "$entry" || fail "the desktop entry does not run /usr/games/racing-manager"
   grep -qx 'Icon=racing-manager' "$entry" || fail "the desktop entry does not name the icon"
+  for key in Name GenericName Comment Keywords; do
+    grep -q "^$key\[pl\]=." "$entry" || fail "the desktop entry has no $key in Polish"
+  done
 
   appstreamcli validate --no-net --pedantic "$1/$metainfo" >"$work/validate" 2>&1 ||
     { cat "$work/validate"; fail "appstreamcli finds the metainfo invalid (above)"; }
@@ -65,19 +68,17 @@ expect_desktop_files() {  # ROOT VERSION
   grep -q '<component type="console-application">' "$1/$metainfo" || fail "the metainfo is no console-application's"
   grep -q '<binary>racing-manager</binary>' "$1/$metainfo" || fail "the metainfo provides no racing-manager binary"
   grep -q '<content_rating type="oars-1\.1"' "$1/$metainfo" || fail "the metainfo has no OARS content rating"
+  for element in name summary p; do
+    grep -q "<$element xml:lang=\"pl\">." "$1/$metainfo" || fail "the metainfo has no $element in Polish"
+  done
   sed -n 's/^## \([^ ]*\) (\([0-9-]*\))$/<release version="\1" date="\2">/p' "$source/NEWS.md" >"$work/releases.expected"
   grep -o '<release [^>]*>' "$1/$metainfo" >"$work/releases"
   diff "$work/releases.expected" "$work/releases" ||
     fail "the metainfo's releases are not NEWS.md's entries (above: < NEWS.md, > metainfo)"
 
-  for size in $icon_sizes; do
-    png=$1/$icons/${size}x$size/apps/racing-manager.png
-    python3 "$source/tools/icon" png "$size" "$work/icon.png"
-    cmp -s "$work/icon.png" "$png" || fail "the ${size}x$size icon is not tools/icon's of that size"
-  done
-  python3 "$source/tools/icon" svg "$work/icon.svg"
-  cmp -s "$work/icon.svg" "$1/$icons/scalable/apps/racing-manager.svg" ||
-    fail "the scalable icon is not tools/icon's"
+  # shellcheck disable=SC2086 # the sizes, split
+  /usr/bin/python3 "$tests_dir/check_icon.py" "$source/art/colours" "$1/$icons" $icon_sizes \
+    >"$work/icon" || { cat "$work/icon"; fail "the package's icons are not the game's (above)"; }
 }
 
 # The help's last line names the manual, which the package under ROOT
@@ -90,12 +91,12 @@ expect_manual_named() {  # ROOT
   [ -f "$1/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
 }
 
-# Every file the man page's SEE ALSO names (in .I and .IR) is in the
-# package: an absolute name under ROOT, another under TOP, where the page
-# says it is.
+# Every file a man page's SEE ALSO (ZOBACZ TAKŻE in Polish) names (in .I
+# and .IR) is in the package: an absolute name under ROOT, another under
+# TOP, where the page says it is.
 expect_see_also_files() {  # PAGE ROOT TOP
   local named
-  zcat "$1" | sed -n '/^\.SH SEE ALSO/,/^\.SH /s/^\.IR\{0,1\} \([^ ]*\).*/\1/p' >"$work/named"
+  zcat "$1" | sed -n '/^\.SH \(SEE ALSO\|"ZOBACZ TAKŻE"\)$/,/^\.SH /s/^\.IR\{0,1\} \([^ ]*\).*/\1/p' >"$work/named"
   [ -s "$work/named" ] || fail "the man page's SEE ALSO names no file"
   while read -r named; do
     case $named in
@@ -127,7 +128,9 @@ case $mode in
     # page names the files the install put beside it, not the tarball's.
     DESTDIR=$work/root cmake --install "$file" >"$work/log" 2>&1 || { cat "$work/log"; fail "cmake --install failed"; }
     prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$file/CMakeCache.txt")
-    expect_see_also_files "$work/root$prefix/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root$prefix"
+    for page in man6 pl/man6; do
+      expect_see_also_files "$work/root$prefix/share/man/$page/racing-manager.6.gz" "$work/root" "$work/root$prefix"
+    done
     ;;
 
   tarball)
@@ -141,23 +144,32 @@ $top/LICENSE
 $top/NEWS
 $top/NOTICES
 $top/README
+$top/README.en
 $top/bin/racing-manager
 $top/share/man/man6/racing-manager.6.gz
+$top/share/man/pl/man6/racing-manager.6.gz
 LIST
     expect_licence "$work/root/$top/LICENSE" "$source/LICENSE"
     grep -q '^Component: ' "$work/root/$top/NOTICES" || fail "NOTICES names no component"
     cmp -s "$source/NEWS.md" "$work/root/$top/NEWS" || fail "NEWS is not NEWS.md"
-    # The README names the version the game reports, and how to run the
-    # game and read its page where they are in the tarball.
+    # Each README, the Polish and the English, names the version the game
+    # reports, and how to run the game and read its pages where they are in
+    # the tarball.
     game=$work/root/$top/bin/racing-manager
     run_game -- --version </dev/null >"$work/version"
-    [ "$(head -1 "$work/root/$top/README")" = "$(cat "$work/version")" ] ||
-      fail "README opens with '$(head -1 "$work/root/$top/README")', not the game's --version"
-    for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
-      grep -q "^    .*$path" "$work/root/$top/README" || fail "README shows no command with $path"
+    for readme in README README.en; do
+      [ "$(head -1 "$work/root/$top/$readme")" = "$(cat "$work/version")" ] ||
+        fail "$readme opens with '$(head -1 "$work/root/$top/$readme")', not the game's --version"
+      for path in bin/racing-manager share/man/man6/racing-manager.6.gz; do
+        grep -q "^    .*$path" "$work/root/$top/$readme" || fail "$readme shows no command with $path"
+      done
+      grep -q share/man/pl/man6/racing-manager.6.gz "$work/root/$top/$readme" ||
+        fail "$readme does not name the Polish page"
     done
-    expect_gzip_9n "$work/root/$top/share/man/man6/racing-manager.6.gz"
-    expect_see_also_files "$work/root/$top/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root/$top"
+    for page in man6 pl/man6; do
+      expect_gzip_9n "$work/root/$top/share/man/$page/racing-manager.6.gz"
+      expect_see_also_files "$work/root/$top/share/man/$page/racing-manager.6.gz" "$work/root" "$work/root/$top"
+    done
     expect_manual_named "$work/root/$top"
     play
     ;;
@@ -199,7 +211,8 @@ usr/share/applications/racing-manager.desktop
 $metainfo
 $(for size in $icon_sizes; do echo "$icons/${size}x$size/apps/racing-manager.png"; done)
 $icons/scalable/apps/racing-manager.svg
-usr/share/man/man6/racing-manager.6.gz"
+usr/share/man/man6/racing-manager.6.gz
+usr/share/man/pl/man6/racing-manager.6.gz"
     expect_files "$work/root" "the .deb" <<<"$layout"
     # A packager who installs the same build by hand gets the same files.
     if [ -n "$build" ]; then
@@ -225,10 +238,12 @@ usr/share/man/man6/racing-manager.6.gz"
     grep -q __stack_chk_fail <<<"$(nm -D --undefined-only "$game")" ||
       fail "the game was built without the stack protector"
 
-    expect_gzip_9n "$work/root/usr/share/man/man6/racing-manager.6.gz"
-    expect_see_also_files "$work/root/usr/share/man/man6/racing-manager.6.gz" "$work/root" "$work/root/usr"
-    zcat "$work/root/usr/share/man/man6/racing-manager.6.gz" | grep -q "^\.TH .*\"racing-manager $version\"" ||
-      fail "the man page's .TH does not name version $version"
+    for page in man6 pl/man6; do
+      expect_gzip_9n "$work/root/usr/share/man/$page/racing-manager.6.gz"
+      expect_see_also_files "$work/root/usr/share/man/$page/racing-manager.6.gz" "$work/root" "$work/root/usr"
+      zcat "$work/root/usr/share/man/$page/racing-manager.6.gz" | grep -q "^\.TH .*\"racing-manager $version\"" ||
+        fail "the $page page's .TH does not name version $version"
+    done
 
     changelog=$work/root/$doc/changelog.gz
     expect_gzip_9n "$changelog"

@@ -108,6 +108,33 @@ PY
     grep -qF 'top-linux-x86_64.tar.gz holds no notices' "$work/err" || fail "no such error: $(cat "$work/err")"
     ;;
 
+  source-built)
+    # A file that a build made from Debian's source package, in the build
+    # tree's debian-source/NAME_VERSION/: the notices name the source
+    # package, its debian/copyright and the file by its place in the tree,
+    # the same for every build tree; the SBOM names the source package.
+    built=$work/build/debian-source/thing_1.0-1
+    mkdir -p "$built/built/lib" "$built/debian" "$work/stage/top-linux-x86_64/bin" "$work/out"
+    echo archive >"$built/built/lib/libthing.a"
+    printf 'Format: a copyright\nUpstream-Name: thing\n' >"$built/debian/copyright"
+    echo 'thing | /debian-source/thing_[^/]+/built/lib/ | MIT | Copyright (c) thing' >"$work/components"
+    map_taking "$built/built/lib/libthing.a" >"$work/game.map"
+    RACING_COMPONENTS=$work/components "$components" notices game \
+      "$work/stage/top-linux-x86_64/NOTICES" "$work/game.map" 2>"$work/err" ||
+      fail "no notices of a file built from a source package: $(cat "$work/err")"
+    for line in 'Package: src:thing (= 1.0-1)' 'Files: debian-source/thing_1.0-1/built/lib/libthing.a' \
+      "== src:thing's debian/copyright" 'Upstream-Name: thing'; do
+      grep -qxF "$line" "$work/stage/top-linux-x86_64/NOTICES" ||
+        fail "no line '$line' in: $(cat "$work/stage/top-linux-x86_64/NOTICES")"
+    done
+    ! grep -qF "$work" "$work/stage/top-linux-x86_64/NOTICES" || fail "the notices name the build tree $work"
+    : >"$work/stage/top-linux-x86_64/bin/racing-manager"
+    tar -czf "$work/out/top-linux-x86_64.tar.gz" -C "$work/stage" top-linux-x86_64
+    SOURCE_DATE_EPOCH=0 "$components" sbom 9.9 "$work/out"/* >"$work/sbom.json"
+    grep -qF '"referenceLocator": "pkg:deb/debian/thing@1.0-1?arch=source"' "$work/sbom.json" ||
+      fail "the SBOM names no source package thing: $(grep referenceLocator "$work/sbom.json")"
+    ;;
+
   reuse)
     # The tree is REUSE-compliant, its one licence the LICENSE's, with
     # LICENSE's holder.

@@ -35,6 +35,16 @@ checkout() {  # DIR [TOOL...]
     -c user.email=test@invalid -c commit.gpgsign=false commit -qm one
 }
 
+# A checkout for dist whose one preset, musl, runs the CMake lines given
+# as it configures and makes no game, so that dist ends there.
+configuring_checkout() {  # DIR CMAKE_LINES
+  mkdir "$1"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n%s\n' "$2" >"$1/CMakeLists.txt"
+  printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
+    >"$1/CMakePresets.json"
+  checkout "$1" dist
+}
+
 # Runs a tool on rows of a table read from stdin: each row a change to the
 # fixture tree $work/tree (after FILE is put back from its copy), the
 # arguments, the status, and what it prints, its lines joined by spaces
@@ -124,6 +134,7 @@ checkout|true|0|0|
 checkout|echo more >>README.md|1|0| M README.md
 checkout|echo new >new|1|0|?? new
 checkout|git rm -q --cached doc/page|1|0|D  doc/page
+checkout|chmod +x README.md|1|0| M README.md
 checkout|mkdir -p build/x && echo built >build/x/game|0|0|
 checkout|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
 checkout|rm -rf .git && echo 'gitdir: /nowhere' >.git|1|1|pack-source: git names no commit of this checkout
@@ -132,6 +143,8 @@ unpacked|true|0|0|
 unpacked|echo more >>README.md|1|0|README.md: FAILED
 unpacked|rm doc/page|1|0|doc/page: FAILED open or read
 unpacked|echo new >doc/new|1|0|doc/new: not in .release
+unpacked|chmod +x README.md|1|0|README.md: executable, and not in .release's list of executables
+unpacked|chmod -x tools/tarball|1|0|tools/tarball: not executable, and in .release's list of executables
 unpacked|mkdir -p build && echo built >build/game|0|0|
 unpacked|mkdir doc/__pycache__ && echo cached >doc/__pycache__/x.pyc|0|0|
 unpacked|rm .release|1|1|pack-source: neither git nor .release tells which commit this tree is
@@ -162,29 +175,140 @@ ROWS
   dist-path)
     # dist runs Debian's tools, whatever the caller's PATH holds first:
     # a python3, cmake, git and strace of its own here record that they
-    # ran. The checkout's one preset runs python3 as it configures, and
-    # makes no game, so that dist ends there.
+    # ran. The checkout's build runs python3.
     mkdir "$work/planted"
     for tool in python3 cmake git strace; do
       printf '#!/bin/sh\necho "$0" >>"%s"\nexec /usr/bin/%s "$@"\n' "$work/planted/ran" "$tool" \
         >"$work/planted/$tool"
     done
     chmod +x "$work/planted/"*
-    mkdir "$work/checkout"
-    cat >"$work/checkout/CMakeLists.txt" <<LISTS
-cmake_minimum_required(VERSION 3.25)
-project(fixture NONE)
-execute_process(COMMAND python3 -c "import sys; print(sys.executable)"
-                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)
-LISTS
-    printf '{"version": 6, "configurePresets": [{"name": "musl", "generator": "Ninja"}]}\n' \
-      >"$work/checkout/CMakePresets.json"
-    checkout "$work/checkout" dist
+    configuring_checkout "$work/checkout" "execute_process(COMMAND python3 -c \"import sys; print(sys.executable)\"
+                OUTPUT_FILE $work/python3 COMMAND_ERROR_IS_FATAL ANY)"
     PATH=$work/planted:$PATH "$work/checkout/tools/dist" "$work/out" "$work/checkout/build/dist-build" 1.0 \
       >"$work/stdout" 2>&1 || true
     [ ! -e "$work/planted/ran" ] || fail "dist ran the PATH's own $(paste -sd ' ' "$work/planted/ran")"
     [ "$(cat "$work/python3" 2>/dev/null)" = /usr/bin/python3 ] ||
       { cat "$work/stdout"; fail "the build's python3 was '$(cat "$work/python3" 2>/dev/null)', not /usr/bin/python3 (above)"; }
+    ;;
+
+  dist-environment)
+    # The builds see dist's own environment, whatever the caller's holds:
+    # each row a kind of variable that changes a build, set for dist, and
+    # none of them reaches the checkout's build, which records what it
+    # sees; dist names each one that it left out. The time and the job
+    # count, which change no byte, are passed on; the home is one of dist's.
+    configuring_checkout "$work/checkout" "execute_process(COMMAND env OUTPUT_FILE $work/environment)"
+    mkdir "$work/home"
+    variables=(HOME="$work/home" SOURCE_DATE_EPOCH=1798070400 CMAKE_BUILD_PARALLEL_LEVEL=3)
+    left_out=()
+    while IFS='|' read -r variable value; do
+      variables+=("$variable=$value")
+      left_out+=("$variable")
+    done <<'ROWS'
+DEB_BUILD_OPTIONS|noopt nostrip
+DEB_CXXFLAGS_APPEND|-O0
+DEB_LDFLAGS_MAINT_SET|-Wl,-z,norelro
+DEB_BUILD_MAINT_OPTIONS|hardening=-all
+DEB_HOST_ARCH|armhf
+DPKG_ADMINDIR|/nowhere
+EMCC_CFLAGS|-Os
+EMCC_FORCE_STDLIBS|1
+EM_CACHE|/nowhere
+CFLAGS|-O0
+CXXFLAGS|-O0
+CPPFLAGS|-DDEBUG
+LDFLAGS|-s
+MAKEFLAGS|-j1
+CC|tcc
+CXX|clang++-16
+CMAKE_TOOLCHAIN_FILE|/nowhere.cmake
+CMAKE_BUILD_TYPE|Debug
+CMAKE_CXX_COMPILER_LAUNCHER|ccache
+GIT_CONFIG_PARAMETERS|'tar.umask'='0'
+TAR_OPTIONS|--owner=1000
+GZIP|-1
+LD_LIBRARY_PATH|/nowhere
+PYTHONPATH|/nowhere
+NODE_OPTIONS|--max-old-space-size=64
+ROWS
+    env -i PATH="$PATH" "${variables[@]}" "$work/checkout/tools/dist" "$work/out" \
+      "$work/checkout/build/dist-build" 1.0 >"$work/stdout" 2>&1 || true
+    [ -s "$work/environment" ] || { cat "$work/stdout"; fail "the checkout's build did not run (above)"; }
+    for variable in "${left_out[@]}"; do
+      ! grep -q "^$variable=" "$work/environment" || fail "the build saw the caller's $(grep "^$variable=" "$work/environment")"
+    done
+    grep -qx SOURCE_DATE_EPOCH=1798070400 "$work/environment" && grep -qx CMAKE_BUILD_PARALLEL_LEVEL=3 "$work/environment" ||
+      fail "the build was not given the caller's SOURCE_DATE_EPOCH and job count: $(paste -sd ' ' "$work/environment")"
+    ! grep -qx "HOME=$work/home" "$work/environment" || fail "the build's home is the caller's"
+    grep -xF "== dist: the builds take nothing of the caller's environment; left out: $(printf '%s\n' "${left_out[@]}" | LC_ALL=C sort | paste -sd ' ')" \
+      "$work/stdout" >/dev/null || { cat "$work/stdout"; fail "dist does not name each variable it left out (above)"; }
+    ;;
+
+  dist-signs)
+    # SHA256SUMS.asc: a detached signature by the key RACING_SIGNING_KEY
+    # names, of a key made here in a GNUPGHOME of the check's own, which
+    # gpgv accepts with that key alone, and refuses for a changed
+    # SHA256SUMS; none, and an old one gone, where no key is named; a key
+    # that is not there fails, leaving none.
+    export GNUPGHOME=$work/gnupg
+    mkdir -m 700 "$GNUPGHOME"
+    trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
+    gpg --batch --quiet --passphrase '' --quick-gen-key 'racing-manager test <test@invalid>' ed25519 sign never 2>/dev/null
+    key=$(gpg --list-secret-keys --with-colons 2>/dev/null | sed -n 's/^fpr:*\([0-9A-F]*\):$/\1/p' | head -1)
+    gpg --export "$key" >"$work/key.gpg" 2>/dev/null
+    mkdir "$work/release"
+    echo "0000  racing-manager-1.1.0.tar.gz" >"$work/release/SHA256SUMS"
+    RACING_SIGNING_KEY=$key "$source/tools/dist" --sign "$work/release" >"$work/out" 2>&1 ||
+      { cat "$work/out"; fail "dist --sign with a key failed (above)"; }
+    gpgv --keyring "$work/key.gpg" "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>"$work/gpgv" ||
+      { cat "$work/gpgv"; fail "SHA256SUMS.asc is no signature of SHA256SUMS by $key (above)"; }
+    head -1 "$work/release/SHA256SUMS.asc" | grep -qx -- '-----BEGIN PGP SIGNATURE-----' ||
+      fail "SHA256SUMS.asc is not an armoured detached signature"
+    echo "1111  racing-manager-1.1.0.tar.gz" >"$work/release/SHA256SUMS"
+    ! gpgv --keyring "$work/key.gpg" "$work/release/SHA256SUMS.asc" "$work/release/SHA256SUMS" 2>/dev/null ||
+      fail "SHA256SUMS.asc holds for a changed SHA256SUMS"
+    for named in "" ABADCAFE; do
+      status=0
+      RACING_SIGNING_KEY=$named "$source/tools/dist" --sign "$work/release" >"$work/out" 2>&1 || status=$?
+      [ ! -e "$work/release/SHA256SUMS.asc" ] || fail "a SHA256SUMS.asc is left where the key named is '$named'"
+      if [ -z "$named" ]; then
+        [ "$status" -eq 0 ] && [ ! -s "$work/out" ] || { cat "$work/out"; fail "with no key named: status $status (above)"; }
+      else
+        [ "$status" -eq 1 ] && grep -qF "dist: gpg could not sign $work/release/SHA256SUMS with $named" "$work/out" ||
+          { cat "$work/out"; fail "with a key that is not there: status $status, and no such line (above)"; }
+      fi
+    done
+    ;;
+
+  version-label)
+    # A build that is no release states VERSION+LABEL wherever a version
+    # shows: its game's --version, its tarball's name, README and man page;
+    # the .deb's version and the packages' names as configured. A label
+    # that a version cannot hold is refused.
+    version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+    labelled=$version+1a2b3c4.dirty
+    game=$work/release/app/racing-manager
+    { cmake --preset release -S "$source" -B "$work/release" -DRACING_VERSION_LABEL=1a2b3c4.dirty &&
+        cmake --build "$work/release"; } >"$work/log" 2>&1 || { cat "$work/log"; fail "the labelled release build failed (above)"; }
+    run_game -- --version </dev/null >"$work/version"
+    [ "$(cat "$work/version")" = "racing-manager $labelled" ] || fail "--version says '$(cat "$work/version")'"
+    SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$work/release" x86_64 "$work"
+    top=racing-manager-$labelled-linux-x86_64
+    [ -f "$work/$top.tar.gz" ] || fail "no $top.tar.gz: $(cd "$work" && ls ./*.tar.gz)"
+    tar -xzf "$work/$top.tar.gz" -C "$work"
+    [ "$(head -1 "$work/$top/README")" = "racing-manager $labelled" ] ||
+      fail "the tarball's README opens with '$(head -1 "$work/$top/README")'"
+    zcat "$work/$top/share/man/man6/racing-manager.6.gz" | grep -qF "\"racing-manager $labelled\"" ||
+      fail "the tarball's man page does not name $labelled"
+    cmake --preset deb -S "$source" -B "$work/deb" -DRACING_VERSION_LABEL=1a2b3c4.dirty >"$work/log" 2>&1 ||
+      { cat "$work/log"; fail "the labelled deb build did not configure (above)"; }
+    grep -qx "Version: $labelled" "$work/deb/debian/control" ||
+      fail "the .deb's control: $(grep '^Version' "$work/deb/debian/control")"
+    grep -qxF "set(CPACK_PACKAGE_VERSION \"$labelled\")" "$work/deb/CPackConfig.cmake" ||
+      fail "CPack's packages are not of version $labelled: $(grep 'CPACK_PACKAGE_VERSION ' "$work/deb/CPackConfig.cmake")"
+    ! cmake --preset release -S "$source" -B "$work/bad" -DRACING_VERSION_LABEL=1a2b_x >"$work/log" 2>&1 &&
+      grep -qF "RACING_VERSION_LABEL '1a2b_x': not dot-separated" "$work/log" ||
+      { cat "$work/log"; fail "a label with an underscore was taken (above)"; }
     ;;
 
   buildinfo-ran)
@@ -243,8 +367,9 @@ ROWS
 
   buildinfo-write)
     # A database of a few packages: alternatives, a virtual package, a
-    # pre-dependency, an architecture qualifier, one removed and one that
-    # nothing needs.
+    # pre-dependency, an architecture qualifier, one removed, one that
+    # nothing needs, and another architecture's: a library installed for
+    # both, and a package of that one alone that needs it.
     mkdir "$work/db"
     cat >"$work/db/status" <<'STATUS'
 Package: tool
@@ -276,6 +401,18 @@ Architecture: amd64
 Multi-Arch: same
 Version: 1:5
 
+Package: library
+Status: install ok installed
+Architecture: armhf
+Multi-Arch: same
+Version: 1:5
+
+Package: cross
+Status: install ok installed
+Architecture: armhf
+Version: 7
+Depends: library
+
 Package: unneeded
 Status: install ok installed
 Architecture: amd64
@@ -299,8 +436,19 @@ STATUS
     sed -i '/^Commit: /a Release: not a release: built from a tree that may differ from its commit' "$work/expected"
     diff -u "$work/expected" "$work/BUILDINFO" ||
       fail "BUILDINFO of --not-a-release does not say so after its commit (above)"
-    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 absent >/dev/null 2>&1 &&
-      fail "buildinfo write takes a package that is not installed"
+    # Another architecture's package, named, with what it needs of that
+    # architecture.
+    DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1798070400 tool cross:armhf \
+      >"$work/BUILDINFO" || fail "buildinfo write tool cross:armhf failed"
+    printf '%s\n' 'base 3+deb12u1' 'cross:armhf 7' 'library 1:5' 'library:armhf 1:5' 'other 2.1' \
+      'provider 4' 'tool 1.0-1' | buildinfo "$work/expected" c0ffee
+    sed -i 's/^Build-Architecture: .*/Build-Architecture: '"$(dpkg --print-architecture)"'/' "$work/expected"
+    diff -u "$work/expected" "$work/BUILDINFO" ||
+      fail "BUILDINFO does not list another architecture's package with what it needs of its own (above)"
+    for absent in absent cross tool:armhf; do
+      DPKG_ADMINDIR=$work/db "$source/tools/buildinfo" write 1.1.0 c0ffee 1 "$absent" >/dev/null 2>&1 &&
+        fail "buildinfo write takes $absent, which is not installed"
+    done
     ;;
 
   buildinfo-compare)
@@ -383,9 +531,9 @@ ROWS
     mkdir -p "$work/tree/tools" "$work/tree/cmake"
     cat >"$work/tree/cmake/linux-machines" <<'MACHINES'
 # name  Debian  triple  C library  qemu
-one     one     one-linux-gnu  musl   qemu-one-static
+one     one     one-linux-gnu  musl         qemu-one-static
 # Between.
-two     two     two-linux-gnu  glibc  qemu-two-static -cpu x
+two     two     two-linux-gnu  musl-source  qemu-two-static -cpu x
 MACHINES
     cat >"$work/tree/tools/packages" <<'PACKAGES'
 # cmake  play
@@ -395,6 +543,7 @@ g++               play dist
 libgtest-dev      test
 g++-TRIPLE        dist cross
 musl-dev:ARCH     cross
+src:musl          cross
 qemu-user-static  cross
 PACKAGES
     tool_rows tools/packages "$source/tools/need-packages" --list --tree "$work/tree" <<'ROWS'
@@ -402,7 +551,7 @@ true|play|0|cmake g++
 true|test play|0|cmake g++ libgtest-dev
 true|dist|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu
 true|qemu-user-static|0|qemu-user-static
-true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu musl-dev:one qemu-user-static
+true|cross play|0|cmake g++ g++-one-linux-gnu g++-two-linux-gnu musl-dev:one src:musl qemu-user-static
 true|play nothing|2|"nothing" is neither a purpose nor a package
 echo 'g++ test' >>tools/packages|play|2|g++ is listed twice
 echo strace >>tools/packages|play|2|strace has no purpose
@@ -415,19 +564,19 @@ ROWS
     mkdir -p "$work/tree/cmake"
     cat >"$work/table" <<'MACHINES'
 # name  Debian  triple  C library  qemu | runs on
-one     one     one-linux-gnu  musl   qemu-one-static | The first board
+one     one     one-linux-gnu  musl         qemu-one-static | The first board
 # Between.
-two     two     two-linux-gnu  glibc  qemu-two-static -cpu x | The second, big-endian
+two     two     two-linux-gnu  musl-source  qemu-two-static -cpu x | The second, big-endian
 MACHINES
     cp "$work/table" "$work/tree/cmake/linux-machines"
     tool_rows cmake/linux-machines "$source/tools/machines" --tree "$work/tree" <<'ROWS'
 true||0|one two
-true|name libc|0|oneTABmusl twoTABglibc
+true|name libc|0|oneTABmusl twoTABmusl-source
 true|--of two qemu runs name|0|qemu-two-static -cpu xTABThe second, big-endianTABtwo
 true|--of one debian triple|0|oneTABone-linux-gnu
 true|--of three|2|no machine 'three' in cmake/linux-machines: one two
 true|colour|2|no field 'colour'
-sed -i 's/glibc/uclibc/' cmake/linux-machines|name|2|linux-machines: 4: not NAME DEBIAN TRIPLE musl|glibc QEMU... | RUNS
+sed -i 's/musl-source/uclibc/' cmake/linux-machines|name|2|linux-machines: 4: not NAME DEBIAN TRIPLE musl|musl-source|glibc QEMU... | RUNS
 sed -i 's/ . The first board//' cmake/linux-machines|--of one runs qemu|0|TABqemu-one-static
 ROWS
 
@@ -448,8 +597,8 @@ README
 | machine | file | needs |
 |---|---|---|
 | a PC | `racing-manager-VERSION-linux-x86_64.tar.gz` | nothing but Linux |
-| The first board | `racing-manager-VERSION-linux-one.tar.gz` | nothing but Linux |
-| The second, big-endian | `racing-manager-VERSION-linux-two.tar.gz` | nothing but Linux |
+| The first board | `racing-manager-VERSION-linux-one.tar.gz` | nothing but Linux (static, on musl) |
+| The second, big-endian | `racing-manager-VERSION-linux-two.tar.gz` | nothing but Linux (static, on musl) |
 | Windows | `racing-manager-VERSION-win64.zip` | Windows |
 The end.
 README
@@ -511,9 +660,9 @@ ROWS
     # Another architecture's musl-dev: dpkg is told of the architecture first,
     # once.
     rm "$work/apt"
-    "$source/tools/need-packages" linux 2>"$work/err" || fail "need-packages linux: $(cat "$work/err")"
-    "$source/tools/need-packages" --list linux | sed -n 's/^musl-dev://p' | sort -u >"$work/expected"
-    [ -s "$work/expected" ] || fail "linux needs no other architecture's musl-dev"
+    "$source/tools/need-packages" musl-dev:ARCH 2>"$work/err" || fail "need-packages musl-dev:ARCH: $(cat "$work/err")"
+    "$source/tools/need-packages" --list musl-dev:ARCH | sed -n 's/^musl-dev://p' | sort -u >"$work/expected"
+    [ -s "$work/expected" ] || fail "no other architecture's musl-dev"
     diff "$work/expected" <(dpkg --print-foreign-architectures | sort) ||
       fail "dpkg was not told of each architecture of linux's musl-dev (above: < expected, > told)"
     grep -q "install .* musl-dev:$(head -1 "$work/expected")" "$work/apt" ||

@@ -6,13 +6,15 @@
 #   check_stream_conditions.sh --list
 # PROGRAM is the build's racing-texts, which gives the game's error lines; the
 # colours a terminal receives are the golden files of tests/terminal.
-# On a terminal (a pseudo-terminal of the driver's, TERM=xterm):
+# On a terminal (a pseudo-terminal of the driver's, TERM=xterm), where each
+# line is in the game's colours and gives the terminal its own back
+# (terminal_lines):
 #   interrupt-key, quit-key, terminate: Ctrl-C, Ctrl-\ or SIGTERM at the
-#     level prompt; the output ends in the colour reset, the game ends by
-#     that signal
-#   hangup-signal: SIGHUP at the level prompt, then the replies: the colours
-#     reset, nothing more written, exit 0; where SIGHUP was ignored from the
-#     start, as nohup leaves it, the whole game
+#     level prompt; the output is the lines up to it, the game ends by that
+#     signal
+#   hangup-signal: SIGHUP at the level prompt, then the replies: nothing
+#     more written, exit 0; where SIGHUP was ignored from the start, as
+#     nohup leaves it, the whole game
 #   interrupt-ignored: Ctrl-C and Ctrl-\ at the level prompt of a game whose
 #     parent ignores them, as a shell does for a background job: the whole
 #     game, exit 0
@@ -20,6 +22,8 @@
 #   hangup-terminal-input: replies from the terminal, output to a file;
 #     SIGHUP at the level prompt: no reply taken after it, the file holds
 #     the game of no input at all, exit 0
+#   hangup-as-replies-come: the same, the replies sent right behind the
+#     SIGHUP, so that the game finds both as it wakes
 #   paused-after-term, paused-after-int, paused-after-quit: SIGTERM, SIGINT
 #     or SIGQUIT at the level prompt, and the terminal's output stopped
 #     (tcflow) 0 to 100 microseconds later, 100 times each (300 rounds in
@@ -27,6 +31,33 @@
 #     game by its signal within 250 ms
 #   stop-key-orphaned: Ctrl-Z where no job-control shell can continue the
 #     game (an orphaned process group): it goes on, coloured, to its end
+#   killed-at-random, stopped-at-random: SIGKILL, or SIGSTOP and later
+#     SIGCONT, at 16 moments of a typed game, after one of its replies (a
+#     sequence of bash's RANDOM from a fixed seed, named on a failure): the
+#     terminal has had whole lines, so its own colours; the stopped game
+#     then plays on to the whole game
+#   line-cut: the terminal's output left unread until the game sleeps in a
+#     write it holds back, part of a line taken (200 refusals at level 4,
+#     from a file); then SIGINT, SIGTERM, SIGQUIT, SIGTSTP or SIGHUP, and the
+#     output read again: the line is finished before the signal takes
+#     effect, and nothing follows it but for the stop, after which the game
+#     plays on
+#   write-only-input: standard input a terminal, and a file, open only for
+#     writing (as nohup leaves a terminal): each the same read error, the
+#     game of no input, exit 1
+# Started as launchers start it (harness.py play --start), each 10 games
+# with replies typed when it waits, and 10 with files, whole:
+#   thread, lingering-thread: from a worker thread of the driver's that
+#     ends at once, or once the game first waits: the parent lives on
+#   setsid, setsid-fork: in a session of its own, so that the terminal is
+#     not its controlling one: by setsid -w as a shell's job, killed once
+#     the game waits, and by setsid -f, which ends at once: each a parent
+#     that really ends, but no shell of the game's terminal
+#   master-stdin, master-stdout: standard input, or output, a pty's master
+#     side (whose slave side is raw); the other stream a pipe, then a file
+#   pid-1: PID 1 of a PID namespace (unshare; as root, SKIP elsewhere); and
+#     Ctrl-C, SIGTERM and SIGQUIT at the level prompt end it with the status
+#     a shell gives for the signal (init ignores a signal's default action)
 # On pipes and files:
 #   nonblocking-stdin: the replies arrive late on a non-blocking pipe
 #   nonblocking-stdout: a non-blocking pipe read slowly, 20,000 refusals
@@ -78,6 +109,61 @@ expect_ended() {  # HOW
 typed_replies=()
 for reply in $replies; do typed_replies+=(wait "send:$reply\n"); done
 
+# A game of COUNT refusals, its replies in $work/input and its lines in
+# $work/expected. Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is
+# refused: what the game writes between its second and third reads of
+# race1_refusal, which holds one refusal, again for each.
+refusing_game() {  # COUNT
+  { echo 4; awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print 4 }'
+    tail -n +3 "$transcripts/race1_refusal.in"; } >"$work/input"
+  read_points "$transcripts/race1_refusal.in" >"$work/refusal-points"
+  local shop refused refusal=$transcripts/race1_refusal.out block i
+  { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
+  block=$(tail -c "+$((shop + 1))" "$refusal" | head -c "$((refused - shop))"; printf x)
+  block=${block%x}
+  { head -c "$shop" "$refusal"
+    for ((i = 0; i < $1; i++)); do printf '%s' "$block"; done
+    tail -c "+$((refused + 1))" "$refusal"; } >"$work/expected"
+}
+
+# Checks that the first BYTES of the transcript (all of it without) are
+# whole lines of the terminal's file EXPECTED from its start, so that the
+# terminal has its own colours after them.
+{ terminal_bytes reset; printf '\r\n'; } >"$work/line-end"
+expect_whole_lines() {  # EXPECTED WHAT [BYTES]
+  local size=${3:-$(stat -c %s "$work/transcript")}
+  head -c "$size" "$work/transcript" >"$work/shown"
+  head -c "$size" "$1" >"$work/shown.expected"
+  expect_same "$work/shown.expected" "$work/shown" "$2: the terminal's bytes are not the game's"
+  [ "$size" -eq 0 ] ||
+    tail -c "$(stat -c %s "$work/line-end")" "$work/shown" | cmp -s - "$work/line-end" ||
+    fail "$2: the terminal's $size bytes end inside a line, in the game's colours: $(tail -c 40 "$work/shown" | od -An -c | tr -s ' ')"
+}
+
+# Plays 10 games typed, each reply when the game waits, with the play
+# OPTIONs, and 10 with a file: its output to one (--stdout), or its
+# replies from won_level1.in (--stdin). Each must print EXPECTED (typed) or
+# FILES_EXPECTED (with the file), and exit 0.
+ten_games_each() {  # EXPECTED FILES_EXPECTED --stdout|--stdin OPTION...
+  local expected=$1 files_expected=$2 file=$3 round
+  local files=(--stdout "$work/file") output=$work/file steps=()
+  shift 3
+  if [ "$file" = --stdin ]; then
+    files=(--stdin "$transcripts/won_level1.in") output=$work/transcript
+  else
+    steps=("${typed_replies[@]}")
+  fi
+  for ((round = 1; round <= 10; round++)); do
+    play_session "$@" "${typed_replies[@]}" -- "$game" || true
+    [ "$ended" = "exit 0" ] && cmp -s "$expected" "$work/transcript" ||
+      fail "game $round of 10, typed: ended by '$ended', $(stat -c %s "$work/transcript") bytes written"
+    rm -f "$work/file"
+    play_session "$@" "${files[@]}" "${steps[@]}" -- "$game" || true
+    [ "$ended" = "exit 0" ] && cmp -s "$files_expected" "$output" ||
+      fail "game $round of 10, with a file: ended by '$ended', $(stat -c %s "$output" 2>/dev/null || echo 0) bytes written"
+  done
+}
+
 case $case_name in
   interrupt-key | quit-key | terminate)
     case $case_name in
@@ -86,19 +172,19 @@ case $case_name in
       terminate) step='signal:TERM' signal=TERM ;;
     esac
     on_terminal wait "$step"
-    { printf '%s' "$colours"; crlf "$work/prompt"; printf '%s' "$reset"; } >"$work/expected"
+    terminal_lines "$work/prompt" >"$work/expected"
     expect_transcript "$work/expected" "killed at the level prompt"
     expect_ended "signal $signal"
     ;;
 
   hangup-signal)
     on_terminal wait signal:HUP "send:$replies\n"
-    { printf '%s' "$colours"; crlf "$work/prompt"; printf '%s' "$reset"; } >"$work/expected"
+    terminal_lines "$work/prompt" >"$work/expected"
     expect_transcript "$work/expected" "after SIGHUP"
     expect_ended "exit 0"
     ignored=HUP
     on_terminal wait signal:HUP "send:$replies\n"
-    { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
+    terminal_lines "$golden" >"$work/expected"
     expect_transcript "$work/expected" "after SIGHUP, ignored from the start"
     expect_ended "exit 0"
     ;;
@@ -106,7 +192,7 @@ case $case_name in
   interrupt-ignored)
     ignored='INT QUIT'
     on_terminal wait 'send:\x03\x1c' "send:$replies\n"
-    { printf '%s' "$colours"; crlf "$golden"; printf '%s' "$reset"; } >"$work/expected"
+    terminal_lines "$golden" >"$work/expected"
     expect_transcript "$work/expected" "with Ctrl-C and Ctrl-\\ ignored"
     expect_ended "exit 0"
     ;;
@@ -127,11 +213,14 @@ case $case_name in
     expect_same "$golden" "$work/file" "the file after SIGHUP is not the whole game"
     ;;
 
-  hangup-terminal-input)
+  hangup-terminal-input | hangup-as-replies-come)
     # Replies from the terminal, the lines to a file: after the hang-up the
     # terminal gives the game no more, so its input ends at the level prompt
-    # there, and the file keeps the game of no input at all.
-    on_terminal --stdout "$work/file" wait signal:HUP "send:$replies\n"
+    # there, and the file keeps the game of no input at all; also where the
+    # replies come with the hang-up, which the game must look at first.
+    hang_up=(signal:HUP "send:$replies\n")
+    [ "$case_name" = hangup-terminal-input ] || hang_up=("signal-and-send:HUP:$replies\n")
+    on_terminal --stdout "$work/file" wait "${hang_up[@]}"
     expect_ended "exit 0"
     expect_same "$transcripts/empty_input.out" "$work/file" \
       "the file after SIGHUP is not the game of no input at all"
@@ -157,13 +246,118 @@ case $case_name in
   stop-key-orphaned)
     on_terminal wait 'send:\x1a' "send:$replies\n"
     expect_ended "exit 0"
-    # Colours reset for a stop that does not happen are set again at once.
-    for between in "" "$reset$colours"; do
-      { printf '%s' "$colours"; crlf "$work/prompt"; printf '%s' "$between"
-        crlf "$work/rest"; printf '%s' "$reset"; } >"$work/expected"
-      cmp -s "$work/expected" "$work/transcript" && exit 0
-    done
+    terminal_lines "$golden" >"$work/expected"
     expect_transcript "$work/expected" "after Ctrl-Z"
+    ;;
+
+  killed-at-random | stopped-at-random)
+    # The moments: after which reply, and how long after it.
+    RANDOM=35
+    read -r -a each <<<"$replies"
+    terminal_lines "$golden" >"$work/expected"
+    name=$case_name rest=()
+    for ((round = 1; round <= 16; round++)); do
+      after=$((RANDOM % ${#each[@]})) delay=$((RANDOM % 2000))
+      steps=()
+      for ((reply = 0; reply <= after; reply++)); do steps+=(wait "send:${each[reply]}\n"); done
+      if [ "$name" = killed-at-random ]; then
+        case_name="$name (round $round: SIGKILL $delay us after reply $((after + 1)))"
+        on_terminal "${steps[@]}" "signal-after:KILL:$delay"
+        expect_ended "signal KILL"
+        expect_whole_lines "$work/expected" "killed"
+      else
+        case_name="$name (round $round: SIGSTOP $delay us after reply $((after + 1)))"
+        for ((reply = after + 1; reply < ${#each[@]}; reply++)); do
+          rest+=(wait "send:${each[reply]}\n")
+        done
+        on_terminal --marks "$work/marks" "${steps[@]}" "signal-after:STOP:$delay" stopped \
+          signal:CONT "${rest[@]}"
+        rest=()
+        expect_ended "exit 0"
+        expect_whole_lines "$work/expected" "stopped" "$(sed -n "$((after + 2))p" "$work/marks")"
+        expect_transcript "$work/expected" "stopped, then continued"
+      fi
+    done
+    ;;
+
+  line-cut)
+    # The terminal's buffer fills long before the game's end, mid-line.
+    refusing_game 1000
+    terminal_lines "$work/expected" >"$work/coloured"
+    name=$case_name
+    for signal in INT TERM QUIT TSTP HUP; do
+      case_name="$name (SIG$signal)"
+      # As a shell's job, so that the stop stops it.
+      case $signal in
+        TSTP)
+          on_terminal --start job --stdin "$work/input" --marks "$work/marks" stall \
+            "signal:$signal" stopped signal:CONT
+          expect_ended "exit 0"
+          expect_whole_lines "$work/coloured" "stopped" "$(sed -n 2p "$work/marks")"
+          expect_transcript "$work/coloured" "stopped, then continued"
+          ;;
+        HUP)
+          on_terminal --start job --stdin "$work/input" stall "signal:$signal"
+          expect_ended "exit 0"
+          expect_whole_lines "$work/coloured" "hung up"
+          ;;
+        *)
+          on_terminal --start job --stdin "$work/input" stall "signal:$signal"
+          expect_ended "signal $signal"
+          expect_whole_lines "$work/coloured" "ended"
+          ;;
+      esac
+    done
+    ;;
+
+  write-only-input)
+    # The same for a terminal and a file: reading is refused at once.
+    : >"$work/write-only"
+    game_text read-error "Bad file descriptor" >"$work/stderr.expected"
+    for input in terminal file; do
+      case_name="write-only-input ($input)"
+      # Replies typed on the terminal would be read through another file.
+      options=(--over pty --set TERM=xterm "send:$replies\n")
+      [ "$input" = terminal ] || options=(--stdin "$work/write-only")
+      play_game "${options[@]}" --write-only-stdin --stdout "$work/stdout" \
+        --stderr "$work/stderr" -- "$game"
+      expect_ended "exit 1"
+      expect_same "$work/stderr.expected" "$work/stderr" "standard error is not the read error"
+      expect_same "$transcripts/empty_input.out" "$work/stdout" \
+        "the output is not the game of no input"
+    done
+    ;;
+
+  thread | lingering-thread | setsid | setsid-fork | master-stdin | master-stdout | pid-1)
+    terminal=(--set TERM=xterm --unset NO_COLOR)
+    case $case_name in
+      master-stdin)
+        ten_games_each "$golden" "$golden" --stdout --over pty-master-stdin "${terminal[@]}"
+        ;;
+      master-stdout)
+        terminal_lines --lf "$golden" >"$work/coloured"
+        ten_games_each "$work/coloured" "$work/coloured" --stdin --over pty-master-stdout \
+          "${terminal[@]}"
+        ;;
+      *)
+        if [ "$case_name" = pid-1 ] && ! unshare --pid --fork true 2>/dev/null; then
+          echo "SKIP: needs root and PID namespaces (unshare --pid --fork)"
+          exit 77
+        fi
+        terminal_lines "$golden" >"$work/coloured"
+        start=(--over pty --start "$case_name" "${terminal[@]}")
+        ten_games_each "$work/coloured" "$golden" --stdout "${start[@]}"
+        ;;
+    esac
+    if [ "$case_name" = pid-1 ]; then
+      # Not the terminal's key for SIGQUIT, which would end unshare too.
+      terminal_lines "$work/prompt" >"$work/expected"
+      for step in 'send:\x03|130' 'signal:TERM|143' 'signal:QUIT|131'; do
+        play_game "${start[@]}" wait "${step%|*}" -- "$game"
+        expect_ended "exit ${step#*|}"
+        expect_transcript "$work/expected" "as PID 1, after ${step%|*} at the level prompt"
+      done
+    fi
     ;;
 
   nonblocking-stdin)
@@ -174,20 +368,8 @@ case $case_name in
     ;;
 
   nonblocking-stdout)
-    # Level 4 has 1000 zl, so each 4 (1250 zl) in race 1 is refused: what
-    # the game writes between its second and third reads of race1_refusal,
-    # which holds one refusal, again for each.
     refusals=20000
-    { echo 4; awk -v n="$refusals" 'BEGIN { for (i = 0; i < n; i++) print 4 }'
-      tail -n +3 "$transcripts/race1_refusal.in"; } >"$work/input"
-    read_points "$transcripts/race1_refusal.in" >"$work/refusal-points"
-    { read -r _; read -r shop; read -r refused; } <"$work/refusal-points"
-    refusal=$transcripts/race1_refusal.out
-    block=$(tail -c "+$((shop + 1))" "$refusal" | head -c "$((refused - shop))"; printf x)
-    block=${block%x}
-    { head -c "$shop" "$refusal"
-      for ((i = 0; i < refusals; i++)); do printf '%s' "$block"; done
-      tail -c "+$((refused + 1))" "$refusal"; } >"$work/expected"
+    refusing_game "$refusals"
     on_pipes --nonblocking stdout --stdin "$work/input"
     expect_ended "exit 0"
     expect_transcript "$work/expected" "output read slowly"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Plays one game with standard output on a pseudo-terminal and checks that
-# the game's colours, bright white on green, are set before its first line.
+# each of its lines is in the game's colours, bright white on green, and
+# gives the terminal its own back, so that none is left there between them.
 #   check_terminal_colours.sh --texts PROGRAM GAME INPUT
 #     for each environment of a table (NO_COLOR, TERM), the whole output is
-#     INPUT's golden transcript (the .out beside it), with either the game's
-#     colour sequence before it and the reset after it, or not one escape
-#     byte; the two sequences are the golden files of tests/terminal
+#     INPUT's golden transcript (the .out beside it), either each line of it
+#     as the terminal receives it in colour (terminal_lines: the golden
+#     files of tests/terminal around it) or not one escape byte
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 start_game_check "game input" "$@"
 # The terminal shows each line feed as CR LF.
 sed 's/$/\r/' "${input%.in}.out" >"$work/golden"
-{ terminal_bytes colours; cat "$work/golden"; terminal_bytes reset; } >"$work/coloured"
+terminal_lines "${input%.in}.out" >"$work/coloured"
 
 # environment | colours?
 cases=(
@@ -29,7 +30,7 @@ for entry in "${cases[@]}"; do
   play_game --over pty --stdin "$input" "${environment[@]}" -- "$game"
   if [ "${entry#*|}" = yes ]; then
     expect_same "$work/coloured" "$work/transcript" \
-      "with ${environment[*]}, the output is not the golden game between the colour sequence and the reset"
+      "with ${environment[*]}, the output is not the golden game, each line in the game's colours"
   else
     expect_same "$work/golden" "$work/transcript" \
       "with ${environment[*]}, the output is not the golden game alone"

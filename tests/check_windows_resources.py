@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Reads the Windows game's resources back, as Explorer and Windows read them:
-its version information must be project()'s and LICENSE's, its icon the one
-tools/icon draws, at every size, and its manifest must ask for no more
-rights than the user's and name Windows 10 and 11.
+its version information must be project()'s and LICENSE's, in U.S. English
+and in Polish (DESCRIPTION_PL, the Polish one's description), its icon the
+game's in the colours of art/colours at each size Windows asks for, and its
+manifest must ask for no more rights than the user's and name Windows 10
+and 11.
 
-  check_windows_resources.py WINDRES GAME.exe ICON_TOOL VERSION DESCRIPTION LICENSE
+  check_windows_resources.py WINDRES GAME.exe COLOURS VERSION DESCRIPTION DESCRIPTION_PL LICENSE
 """
 
+import io
 import shlex
 import struct
 import subprocess
@@ -15,13 +18,24 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+from PIL import Image
+
+from check_icon import image_faults, read_colours
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# The version information's languages, each with its code page (Unicode):
+# a table of strings each, as Explorer picks by the user's language.
+ENGLISH, POLISH = 0x409, 0x415
+UNICODE = 1200
+# What Windows' guidelines ask of an application's icon: the small and the
+# large icons, the taskbar's, and Explorer's views up to the largest.
+ICON_SIZES = (16, 24, 32, 48, 256)
 WINDOWS_10_AND_11 = '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
 
 
 def fail(message):
     print(f'FAIL: {message}')
-    print('repro: python3 ' + ' '.join(shlex.quote(a) for a in sys.argv))
+    print('repro: /usr/bin/python3 ' + ' '.join(shlex.quote(a) for a in sys.argv))
     sys.exit(1)
 
 
@@ -65,17 +79,28 @@ def version_blocks(data, offset=0):
 
 
 def strings(block):
-    """The StringFileInfo's values, by name."""
+    """The StringFileInfo's tables, by their language and code page as the
+    table's key spells them ('040904B0'), each its values by name."""
     found = {}
     for key, _, tables in block[2]:
         if key == 'StringFileInfo':
-            for _, _, values in tables:
-                for name, value, _ in values:
-                    found[name] = value.decode('utf-16-le').rstrip('\0')
+            for language, _, values in tables:
+                found[language.upper()] = {name: value.decode('utf-16-le').rstrip('\0')
+                                           for name, value, _ in values}
     return found
 
 
-def main(windres, game, icon_tool, version, description, licence):
+def translations(block):
+    """The languages and code pages VarFileInfo's Translation lists."""
+    for key, _, variables in block[2]:
+        if key == 'VarFileInfo':
+            for name, value, _ in variables:
+                if name == 'Translation':
+                    return list(struct.iter_unpack('<HH', value))
+    return []
+
+
+def main(windres, game, colours, version, description, description_pl, licence):
     with tempfile.TemporaryDirectory() as work:
         res = Path(work, 'game.res')
         read = subprocess.run([windres, '-i', game, '-O', 'res', '-o', str(res)],
@@ -106,30 +131,43 @@ def main(windres, game, icon_tool, version, description, licence):
             'LegalCopyright': holder,
             'OriginalFilename': 'racing-manager.exe',
         }
-        values = strings(block)
-        for name, value in expected.items():
-            if values.get(name) != value:
-                fail(f'{name} is {values.get(name)!r}, not {value!r}')
+        tables = strings(block)
+        for language, its_description in ((ENGLISH, description), (POLISH, description_pl)):
+            key = f'{language:04X}{UNICODE:04X}'
+            values = tables.get(key, {})
+            for name, value in dict(expected, FileDescription=its_description).items():
+                if values.get(name) != value:
+                    fail(f'{name} in {key} is {values.get(name)!r}, not {value!r}')
+        if translations(block) != [(ENGLISH, UNICODE), (POLISH, UNICODE)]:
+            fail(f'the Translation lists {translations(block)}, not English and Polish in Unicode')
 
-        # The icon: each image of its group is tools/icon's at that size.
+        # The icon: its group's every image read as Windows reads it, an
+        # icon of that one image, PNG or bitmap.
+        palette, faults = read_colours(colours)
+        if faults:
+            fail('; '.join(faults))
         groups = [data for (kind, _), data in found.items() if kind == RT_GROUP_ICON]
         if len(groups) != 1:
             fail(f'{len(groups)} icon groups, not one')
         _, _, count = struct.unpack_from('<HHH', groups[0])
-        if count < 4:
-            fail(f'the icon has {count} sizes')
+        sizes = []
         for index in range(count):
-            width, _, _, _, _, _, size, image_id = struct.unpack_from(
+            width, height, colours_used, _, planes, bits, size, image_id = struct.unpack_from(
                 '<BBBBHHIH', groups[0], 6 + 14 * index)
             pixels = width or 256
-            drawn = Path(work, f'{pixels}.png')
-            subprocess.run([sys.executable, icon_tool, 'png', str(pixels), str(drawn)],
-                           check=True)
             image = found.get((RT_ICON, image_id))
             if image is None or len(image) != size:
                 fail(f'the {pixels} px image is missing or not of the size its group gives')
-            if image != drawn.read_bytes():
-                fail(f'the {pixels} px image is not the one tools/icon draws')
+            icon = struct.pack('<HHHBBBBHHII', 0, 1, 1, width, height, colours_used, 0, planes,
+                               bits, size, 22) + image
+            with Image.open(io.BytesIO(icon)) as read:
+                faults = image_faults(read, pixels, False, palette, f'the {pixels} px icon')
+            if faults:
+                fail('; '.join(faults))
+            sizes.append(pixels)
+        missing = sorted(set(ICON_SIZES) - set(sizes))
+        if missing:
+            fail(f'the icon has no image of {missing} px; it has {sizes}')
 
         # The manifest.
         manifests = [data for (kind, _), data in found.items() if kind == RT_MANIFEST]
@@ -149,6 +187,6 @@ def main(windres, game, icon_tool, version, description, licence):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -18,11 +18,11 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
 top=$(ls -d "$work"/unpacked/*/)
 
-for file in racing-manager.exe README.txt LICENSE.txt NOTICES.txt; do
+for file in racing-manager.exe README.txt README-en.txt LICENSE.txt NOTICES.txt; do
   [ -f "$top/$file" ] || fail "the .zip has no $file at its top"
 done
 # Notepad and friends want CR LF on every line.
-for file in README.txt NOTICES.txt; do
+for file in README.txt README-en.txt NOTICES.txt; do
   if grep -q -v $'\r$' "$top/$file"; then
     fail "$file has lines that do not end in CR LF"
   fi
@@ -37,8 +37,10 @@ game=$top/racing-manager.exe
 # The README names the version that the game itself reports.
 run_game -- --version </dev/null >"$work/version"
 version_line=$(tr -d '\r' <"$work/version")
-[ "$(head -n 1 "$top/README.txt" | tr -d '\r')" = "$version_line" ] ||
-  fail "README.txt opens with '$(head -n 1 "$top/README.txt")', not the game's '$version_line'"
+for file in README.txt README-en.txt; do
+  [ "$(head -n 1 "$top/$file" | tr -d '\r')" = "$version_line" ] ||
+    fail "$file opens with '$(head -n 1 "$top/$file")', not the game's '$version_line'"
+done
 # The help's last line names the manual, a text file the zip holds beside
 # the game.
 run_game -- --help </dev/null >"$work/help"

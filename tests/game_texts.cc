@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "console/console.h"
+#include "console/file_sink.h"
 #include "platform/end_of_game.h"
 
 #ifdef _WIN32
@@ -28,16 +29,7 @@
 
 namespace {
 
-class FileSink final : public console::OutputSink {
- public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
-  bool write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  }
-
- private:
-  std::FILE* file_;
-};
+using console::FileSink;
 
 struct Named {
   std::string_view name;

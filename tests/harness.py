@@ -15,7 +15,7 @@ options:
   harness.py pane SOCKET STEP...                            driver/pane.py
   harness.py compare SCREEN EXPECTED [--then TEXT]... [--never TEXT]...
   harness.py colours SCREEN TEXT COLOURS game|plain
-  harness.py backgrounds COLOURS < CAPTURE                  driver/screen.py
+  harness.py backgrounds [--runs] COLOURS < CAPTURE         driver/screen.py
 
 Ends with status 1 and the reason on a failed step or check, 2 on misuse,
 and `run` with COMMAND's status, or 125 on the driver's own failure.
@@ -29,7 +29,7 @@ import sys
 # The driver's modules stay out of the source tree's way: they are small.
 sys.dont_write_bytecode = True
 
-from driver.common import PATIENCE_SECONDS  # noqa: E402 (after the line above)
+from driver.common import PATIENCE_SECONDS, STARTS  # noqa: E402 (after the line above)
 
 
 def session_options(parser):
@@ -49,11 +49,27 @@ def session_options(parser):
 
 def stream_options(parser):
     session_options(parser)
-    parser.add_argument("--over", choices=("pipes", "pty", "socket"), default="pipes",
+    parser.add_argument("--over", choices=("pipes", "pty", "socket", "pty-master-stdin",
+                                           "pty-master-stdout"), default="pipes",
                         help="its standard streams: on a pty, the terminal is its "
                         "controlling one, echo off; on a socket, standard output is a "
-                        "loopback TCP connection that the driver reads only at read:")
+                        "loopback TCP connection that the driver reads only at read:; "
+                        "pty-master-*: that stream a pty's master side, whose slave side, "
+                        "raw, the driver writes the replies on or reads the output from, "
+                        "the other a pipe")
+    parser.add_argument("--start", choices=STARTS, default="direct",
+                        help="as a launcher starts it: as a job-control shell's job "
+                        "(on a pty), in a process group of its own that a stop stops; "
+                        "from a worker thread that ends at "
+                        "once, or lingers until the command first waits; in a session of "
+                        "its own by setsid -w as a shell's job, killed once the command "
+                        "first waits, or by setsid -f, which ends at once (the driver, a "
+                        "subreaper, takes the command over); as PID 1 of a PID namespace "
+                        "of its own (unshare, as root)")
     parser.add_argument("--stdin", metavar="FILE", help="standard input from FILE instead")
+    parser.add_argument("--write-only-stdin", action="store_true",
+                        help="standard input, FILE or the pty, open for writing only, as "
+                        "nohup leaves a terminal")
     parser.add_argument("--stdout", metavar="FILE",
                         help="standard output to FILE instead, which is then the transcript")
     parser.add_argument("--stderr", metavar="FILE", help="standard error to FILE instead")
@@ -112,8 +128,9 @@ def parsers():
         colours.add_argument(name)
     colours.add_argument("mode_of_colours", choices=("game", "plain"), metavar="game|plain")
 
-    backgrounds = mode("backgrounds", "%(prog)s COLOURS < CAPTURE", "screen")
+    backgrounds = mode("backgrounds", "%(prog)s [--runs] COLOURS < CAPTURE", "screen")
     backgrounds.add_argument("colours")
+    backgrounds.add_argument("--runs", action="store_true")
     return {"run": run, "play": play, "read-points": read_points, "pane": pane,
             "compare": compare, "colours": colours, "backgrounds": backgrounds}
 

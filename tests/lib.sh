@@ -158,11 +158,23 @@ read_points() {
     fail "the driver could not find where the game reads $1"
 }
 
-# What a terminal receives from the game for NAME (colours, reset), as a
-# golden file of tests/terminal holds it, written by hand.
+# What a terminal receives from the game for NAME (colours, erase, reset),
+# as a golden file of tests/terminal holds it, written by hand.
 #   terminal_bytes NAME
 terminal_bytes() {
   cat "$tests_dir/terminal/$1" || fail "no golden terminal bytes '$1'"
+}
+
+# The lines of FILE as a terminal receives them from the game: each the
+# game's colours, the row erased in them, the text, the terminal's own
+# colours and the line feed, which the terminal turns into CR LF; with
+# --lf, as a pty's master side gives them, which turns nothing.
+#   terminal_lines [--lf] FILE
+terminal_lines() {
+  local cr=$'\r' start end
+  [ "$1" != --lf ] || { cr=; shift; }
+  start=$(terminal_bytes colours; terminal_bytes erase) end=$(terminal_bytes reset)
+  sed "s/^/$start/; s/\$/$end$cr/" "$1"
 }
 
 # The game's own text NAME, as racing-texts prints it

@@ -25,7 +25,10 @@ add_test(NAME package.deb
 add_test(NAME lintian.deb
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_lintian.sh
                  ${deb_build}/packages)
+# The .deb's game: Debian's hardening, and what Debian 12's flags lack.
+add_test(NAME package.deb_hardened
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_hardening.sh ${deb_build} readelf nm)
 set_tests_properties(package.tarball PROPERTIES FIXTURES_REQUIRED tarball)
-set_tests_properties(package.deb lintian.deb
+set_tests_properties(package.deb lintian.deb package.deb_hardened
                      PROPERTIES FIXTURES_REQUIRED deb)
 set_tests_properties(lintian.deb PROPERTIES SKIP_RETURN_CODE 77)

@@ -31,8 +31,8 @@ endforeach()
 racing_script_cases(stream_conditions
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh)
 if(RACING_SANITIZE)
-  # The sanitizers' run-time needs more stack than the game; the handlers'
-  # bound, a minute of rounds, is the same code as without them.
+  # The sanitizers' run-time needs more stack than the game; the paused
+  # rounds, a minute of them, are the same code as without them.
   list(REMOVE_ITEM stream_conditions small-stack paused-after-term paused-after-int
               paused-after-quit)
 endif()
@@ -41,11 +41,8 @@ foreach(condition IN LISTS stream_conditions)
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh
                    ${texts_option} ${condition} $<TARGET_FILE:racing-manager>
                    ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
-  set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300)
+  # A case whose prerequisite is missing here (pid-1: root and PID
+  # namespaces) says SKIP and what it needs.
+  set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300
+                       SKIP_RETURN_CODE 77)
 endforeach()
-# These send the replies right after SIGHUP, before its handler surely ran,
-# so they run alone: on a busy machine the game once took them (a hang-up
-# held back behind the terminal's read, since mended), and alone they show
-# the game's part without another case's load in the way.
-set_tests_properties(streams.hangup-signal streams.hangup-terminal-input
-                     PROPERTIES RUN_SERIAL ON)

@@ -10,10 +10,10 @@ add_test(NAME imports.only_system_dlls_and_starts_no_program
                  ${CMAKE_OBJDUMP} $<TARGET_FILE:racing-manager>)
 
 add_test(NAME resources.version_icon_and_manifest
-         COMMAND ${RACING_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_resources.py
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_resources.py
                  ${CMAKE_RC_COMPILER} $<TARGET_FILE:racing-manager>
-                 ${PROJECT_SOURCE_DIR}/tools/icon ${PROJECT_VERSION}
-                 ${PROJECT_DESCRIPTION} ${PROJECT_SOURCE_DIR}/LICENSE)
+                 ${racing_art}/colours ${PROJECT_VERSION}
+                 ${PROJECT_DESCRIPTION} ${RACING_DESCRIPTION_PL} ${PROJECT_SOURCE_DIR}/LICENSE)
 
 racing_script_cases(windows_console_cases
                     ${CMAKE_CURRENT_SOURCE_DIR}/check_windows_console.sh)

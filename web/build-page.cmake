@@ -1,15 +1,15 @@
 # Makes one self-contained page: the template with the styles and one
 # script, the game's module and the page's glue, written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
-# that a host serves, the game's colours (#rrggbb, as tools/icon states
-# them), and the most the page may weigh.
+# that a host serves, the game's colours (#rrggbb, as art/colours states
+# them), the rules' HTML (web/rules.html as the build fills it), and the
+# most the page may weigh.
 #   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
-#         -DMAN_PAGE=... -DMANIFEST=... -DWORKER=... -DICON=... -DGREEN=... -DWHITE=...
+#         -DRULES=... -DMANIFEST=... -DWORKER=... -DICON=... -DGREEN=... -DWHITE=...
 #         -DMAX_BYTES=... -DOUTPUT=... [-DNOTICES=...]
 #         -P build-page.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/template.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/rules.cmake)
 
 file(READ "${TEMPLATE}" page)
 
@@ -80,7 +80,8 @@ file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)
 set(script "${game}\n${glue}")
 
-rules_html("${MAN_PAGE}" rules)
+file(READ "${RULES}" rules)
+string(STRIP "${rules}" rules)
 csp_hash("${script}" script_hash)
 csp_hash("${style}" style_hash)
 # The scripts and styles last, so that no marker is looked for in them.

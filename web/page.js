@@ -456,6 +456,12 @@
     framePending = false;
     if (grownLine !== null) grownLine.row.textContent = grownLine.text;
     grownLine = null;
+    // A player scrolled up keeps their place: the rows in view stay put as
+    // rows leave the top, and where every row goes, as far from the end.
+    const fromEnd = following ? 0 : document.documentElement.scrollHeight - scrollY;
+    let anchor = null;
+    let anchorTop = 0;
+    let replaced = false;
     if (fresh.length > 0) {
       let newest = fresh;
       // Lines never drawn are dropped, and with them those before them.
@@ -463,6 +469,7 @@
         newest = fresh.slice(-kLogLines);
         log.replaceChildren();
         rows = 0;
+        replaced = true;
       }
       fresh = [];
       let block = log.lastChild;
@@ -473,15 +480,26 @@
         if (line.reply) line.row.className = 'reply';
       }
       rows += newest.length;
-      while (rows - log.firstChild.children.length >= kLogLines) {
-        rows -= log.firstChild.children.length;
-        log.firstChild.remove();
+      for (anchor = log.firstChild; rows - anchor.children.length >= kLogLines; anchor = anchor.nextSibling) {
+        rows -= anchor.children.length;
+      }
+      if (anchor === log.firstChild) {
+        anchor = null;
+      } else {
+        if (!following) anchorTop = anchor.getBoundingClientRect().top;
+        while (log.firstChild !== anchor) log.firstChild.remove();
       }
       earlier.hidden = lines === rows;
     }
     if (queueChanged) drawQueue();
     describe();
-    if (following) window.scrollTo(0, theEnd());
+    if (following) {
+      window.scrollTo(0, theEnd());
+    } else if (anchor !== null) {
+      window.scrollBy(0, anchor.getBoundingClientRect().top - anchorTop);
+    } else if (replaced) {
+      window.scrollTo(0, document.documentElement.scrollHeight - fromEnd);
+    }
   }
 
   // Where the log's end is: the page's bottom, or on a screen too short for

@@ -11,16 +11,24 @@ import time
 # No step waits longer than this; a slow machine only makes a passing run
 # slower.
 PATIENCE_SECONDS = 120.0
+# How a launcher may start the game, each leaving it a parent of its own
+# (harness.py play --help).
+STARTS = ("direct", "job", "thread", "lingering-thread", "setsid", "setsid-fork", "pid-1")
 # The driver's terminal, whose size Wine's console takes for its window.
 ROWS = 25
 COLUMNS = 80
 
 
-def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=None):
-    """A function for the child between fork and exec."""
+def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=None,
+                group=False):
+    """A function for the child between fork and exec: in a session of its
+    own (NEW_SESSION), TERMINAL its controlling one, or in a process group of
+    its own (GROUP), as a shell's job."""
     def setup():
         if new_session:
             os.setsid()
+        elif group:
+            os.setpgid(0, 0)
         if terminal is not None:
             fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
         # A SIGQUIT must not leave a core file behind.

@@ -24,11 +24,10 @@ waits for the watched process by the one rule that waiting.py states.
                     terminal), stopped (and still so a moment later), gone;
                     the job's shell, its parent, must be still too, asleep
                     or stopped, and stay so meanwhile; handling: asleep at
-                    every look for HANDLING_SECONDS, as a handler that
-                    waits for the paused terminal is, whether in one sleep
-                    or in steps (the game's, of 2 ms, are never still long
-                    enough for waiting); writing: asleep in a write that
-                    the terminal holds back (its wchan)
+                    every look for HANDLING_SECONDS, whether in one sleep
+                    or in steps too short to be still for waiting, as
+                    after a signal it has yet to act on; writing: asleep in
+                    a write that the terminal holds back (its wchan)
     and steps of the pane itself, each until it holds:
       last-line:REGEX  the pane's last line that is not blank matches REGEX
       shows:TEXT    a line of the pane, its history too, is TEXT
@@ -48,19 +47,17 @@ import sys
 import time
 
 from .common import PATIENCE_SECONDS, spin
-from .waiting import SETTLE_SECONDS, Watch, session_processes, stat_fields, threads
+from .waiting import SETTLE_SECONDS, Watch, in_held_write, open_input, session_processes, \
+    stat_fields, threads
 
 # The pane's size.
 PANE_ROWS = 50
 PANE_COLUMNS = 200
 # How often a step that waits looks again.
 LOOK_SECONDS = 0.005
-# How long a handler's wait must be seen: several of the game's 2 ms steps,
-# well inside its bound of 200 ms.
+# How long a sleep after a signal must be seen to be "handling": several
+# steps of 2 ms, well inside any bound a case holds the game to.
 HANDLING_SECONDS = 0.01
-# Where a process sleeps whose write the terminal holds back, by the
-# kernel's names: in the write itself, or for the terminal's write lock.
-WRITE_WAITS = ("tty_write", "wait_woken")
 
 
 def pane_start(socket_path, log, command):
@@ -104,11 +101,7 @@ class Pane:
         self.pid = pid
         if self.terminal is not None:
             os.close(self.terminal)
-        try:
-            self.terminal = os.open("/proc/%d/fd/0" % pid,
-                                    os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        except OSError:
-            self.terminal = None
+        self.terminal = open_input(pid)
         try:
             shell = [int(stat_fields(pid)[1][1])]  # the job's parent
         except (OSError, ValueError):
@@ -153,8 +146,7 @@ class Pane:
             return "stopped" if self.watch.stopped(time.sleep) else None
         if "handling" in wanted and self.handling(state[0]):
             return "handling"
-        if "writing" in wanted and state[0] == "S" and \
-                any(name in self.wchan() for name in WRITE_WAITS):
+        if "writing" in wanted and state[0] == "S" and in_held_write(self.pid):
             return "writing"
         if "waiting" in wanted and self.watch.waiting(time.sleep):
             state = self.state()  # whether it has the terminal, read again now
@@ -170,13 +162,6 @@ class Pane:
         if self.asleep_since is None:
             self.asleep_since = time.monotonic()
         return time.monotonic() - self.asleep_since >= HANDLING_SECONDS
-
-    def wchan(self):
-        try:
-            with open("/proc/%d/wchan" % self.pid) as wchan:
-                return wchan.read().strip()
-        except OSError:
-            return ""
 
     def until(self, wanted):
         self.asleep_since = None

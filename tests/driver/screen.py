@@ -10,11 +10,13 @@ the SGR sequences in it paint, by an interpreter of their own.
     painted in its colours before TEXT first shows, and TEXT so too. plain:
     nothing is painted on its background.
 
-  harness.py backgrounds COLOURS < CAPTURE
+  harness.py backgrounds [--runs] COLOURS < CAPTURE
     Each line of a capture (tmux capture-pane -e) with the backgrounds its
     text is on, joined by "+": game (the background of the SGR sequence
     COLOURS), default or other; then a tab and the text without escapes. A
-    line of spaces only has none.
+    line of spaces only has none. With --runs, each stretch of text on one
+    background instead, a line each: the capture's line number, the
+    background and the text, tab-separated, blank ones left out.
 """
 
 import re
@@ -190,16 +192,18 @@ def backgrounds(options):
     game_background = colours_of(options.colours)[1]
     state = (None, None, False)
     background = "default"
-    for line in sys.stdin.read().split("\n"):
-        text = []
-        shown_on = []
+    for number, line in enumerate(sys.stdin.read().split("\n"), 1):
+        runs = []  # [background, text], a new one where a letter's changes
         position = 0
 
         def show(chars):
             for char in chars:
-                if char != " " and shown_on[-1:] != [background]:
-                    shown_on.append(background)
-                text.append(char)
+                if not runs or (char != " " and runs[-1][0] != background and
+                                runs[-1][1].strip()):
+                    runs.append([background, ""])
+                elif char != " ":
+                    runs[-1][0] = background
+                runs[-1][1] += char
 
         for match in SGR.finditer(line):
             show(line[position:match.start()])
@@ -208,6 +212,11 @@ def backgrounds(options):
                           "game" if state[1] == game_background else "other")
             position = match.end()
         show(line[position:])
-        print("%s\t%s" % ("+".join(shown_on), "".join(text)))
+        shown = [run for run in runs if run[1].strip()]
+        if options.runs:
+            for shown_on, text in shown:
+                print("%d\t%s\t%s" % (number, shown_on, text.strip()))
+        else:
+            print("%s\t%s" % ("+".join(run[0] for run in shown),
+                               "".join(run[1] for run in runs)))
     return 0
-

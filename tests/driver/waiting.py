@@ -1,4 +1,5 @@
-"""What processes are doing, from /proc, and the one rule of waiting.
+"""What processes are doing, from /proc (the driver's one reader of it),
+and the one rule of waiting.
 
 WAITING. The game waits for a reply when nothing is queued for it to read
 (FIONREAD on the input: the pipe's write end, the terminal's slave side
@@ -22,8 +23,8 @@ import os
 import struct
 import termios
 
-# How long a wait must hold: longer than the game's own short sleeps (its
-# handlers settle in steps of a millisecond), and under Wine longer than its
+# How long a wait must hold, so that a short sleep between two of the
+# game's own steps is not taken for one; under Wine longer than its
 # processes take to answer each other.
 SETTLE_SECONDS = 0.02
 WINE_SETTLE_SECONDS = 0.3
@@ -36,18 +37,55 @@ def stat_fields(pid):
     return text[text.index("(") + 1:text.rindex(")")], text[text.rindex(")") + 2:].split()
 
 
-def session_processes(session):
-    """The processes of SESSION."""
+def processes_where(field, value):
+    """The processes whose stat FIELD (after the name: 1 is the parent,
+    3 the session) is VALUE."""
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
         try:
-            if int(stat_fields(int(name))[1][3]) == session:
+            if int(stat_fields(int(name))[1][field]) == value:
                 found.append(int(name))
         except (OSError, ValueError, IndexError):
             pass  # processes come and go while the list is read
     return found
+
+
+def session_processes(session):
+    """The processes of SESSION."""
+    return processes_where(3, session)
+
+
+def children(pid):
+    """The processes whose parent is PID, those that have ended and wait
+    for it too."""
+    return processes_where(1, pid)
+
+
+# Where a process sleeps whose write the terminal holds back, by the
+# kernel's names: in the write itself, or for the terminal's write lock.
+WRITE_WAITS = ("tty_write", "wait_woken")
+
+
+def in_held_write(pid):
+    """Whether PID sleeps in a write that its terminal holds back (its
+    wchan)."""
+    try:
+        with open("/proc/%d/wchan" % pid) as where:
+            sleeps_in = where.read().strip()
+    except OSError:
+        return False
+    return any(name in sleeps_in for name in WRITE_WAITS)
+
+
+def open_input(pid):
+    """PID's standard input opened anew, read-only and non-blocking, for
+    FIONREAD; None where it cannot be."""
+    try:
+        return os.open("/proc/%d/fd/0" % pid, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    except OSError:
+        return None
 
 
 def threads(pids):

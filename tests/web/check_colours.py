@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
 """The game's colours agree wherever they show. The green and the white
-that `tools/icon colours` states are the page's theme colour and the custom
+that art/colours states are the page's theme colour and the custom
 properties its styles paint with, the manifest's colours and the ground of
-every icon it names; the rest of the styles types none of the game's
-colours and no shade of its own twice; no source in web/ types one of the
-game's colours.
+every icon it names, each of which is the game's icon at the manifest's
+size (filling its square where it is maskable); the rest of the styles
+types none of the game's colours and no shade of its own twice; no source
+in SOURCE_DIRS but art/colours types one of the game's colours.
 
-  check_colours.py ICON_TOOL WEB_SOURCES PAGE MANIFEST
+  check_colours.py COLOURS PAGE MANIFEST SOURCE_DIR...
 """
 
 import html.parser
 import json
 import re
-import shlex
-import subprocess
 import sys
 from pathlib import Path
 
 from PIL import Image
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from check_icon import image_faults, read_colours, report  # noqa: E402
 
 # A colour as CSS and JavaScript write it: #rgb, #rrggbb, or rgb() / rgba().
 LITERAL = re.compile(r'#[0-9a-fA-F]{6}\b|#[0-9a-fA-F]{3}\b|rgba?\([^)]*\)')
@@ -33,13 +35,6 @@ def normal(literal):
     if parts:
         return '#%02x%02x%02x' % tuple(int(part) for part in parts.groups())
     return literal
-
-
-def home_colours(tool):
-    """NAME: #rrggbb of each colour tools/icon states."""
-    result = subprocess.run([sys.executable, tool, 'colours'], capture_output=True, text=True,
-                            check=True)
-    return dict(line.split(' ', 1) for line in result.stdout.splitlines())
 
 
 class PageReader(html.parser.HTMLParser):
@@ -108,10 +103,12 @@ def style_faults(css, home):
     return faults
 
 
-def main(tool, sources, page, manifest_path):
-    home = home_colours(tool)
+def main(colours, page, manifest_path, *sources):
+    palette, faults = read_colours(colours)
+    if faults:
+        report(faults, '')
+    home = {name: '#%02x%02x%02x' % colour for name, colour in palette.items()}
     green = home['green']
-    faults = []
 
     reader = PageReader()
     reader.feed(Path(page).read_text(encoding='utf-8'))
@@ -126,27 +123,25 @@ def main(tool, sources, page, manifest_path):
     for icon in manifest['icons']:
         with Image.open(Path(manifest_path).parent / icon['src']) as image:
             _, ground = max(image.convert('RGBA').getcolors(maxcolors=1 << 24))
-        if ground != tuple(bytes.fromhex(green[1:])) + (255,):
+            size = int(icon['sizes'].split('x')[0])
+            faults += image_faults(image, size, icon.get('purpose') == 'maskable', palette,
+                                   icon['src'])
+        if ground != palette['green'] + (255,):
             faults.append(f'{icon["src"]} is mostly {ground}, not {green}')
 
-    for path in sorted(Path(sources).rglob('*')):
-        if path.is_file():
+    for path in sorted(path for source in sources for path in Path(source).rglob('*')):
+        if path.is_file() and not path.samefile(colours):
             typed = sorted({literal for literal in LITERAL.findall(path.read_text(encoding='utf-8'))
                             if normal(literal) in home.values()})
             if typed:
                 faults.append(f'{path} types {", ".join(typed)}: the build fills in the game\'s '
-                              'colours from tools/icon')
+                              f'colours from {colours}')
 
-    for fault in faults:
-        print(f'FAIL: {fault}')
-    if faults:
-        print('repro: /usr/bin/python3 ' + ' '.join(shlex.quote(a) for a in sys.argv))
-        sys.exit(1)
-    print(f'the page, its styles, the manifest and its icons agree with tools/icon on the '
-          f'green ({green}) and the white ({home["white"]})')
+    report(faults, f'the page, its styles, the manifest and its icons agree with {colours} '
+                   f'on the green ({green}) and the white ({home["white"]})')
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 5:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
     main(*sys.argv[1:])

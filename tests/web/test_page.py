@@ -17,6 +17,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -173,6 +174,19 @@ window.heldReads.push = function (...reads) {
 window.allowReads = (count) => {
   window.readsLeft = count;
   release();
+};
+// PER_FRAME more reads at each frame, as a game that keeps pace with the
+// page, TOTAL in all.
+window.trickleLeft = 0;
+window.trickle = (perFrame, total) => {
+  window.trickleLeft = total;
+  const step = () => {
+    const more = Math.min(perFrame, window.trickleLeft);
+    window.trickleLeft -= more;
+    window.allowReads(window.readsLeft + more);
+    if (window.trickleLeft > 0) requestAnimationFrame(step);
+  };
+  step();
 };
 release();
 '''
@@ -401,11 +415,13 @@ class PageTestCase(unittest.TestCase):
 
     def let_read(self, count, wait=True):
         """Lets a metered game take COUNT more reads; WAIT, until it has
-        taken them and the page has drawn all they wrote."""
+        taken them, and those of a trickle, and the page has drawn all they
+        wrote."""
         self.run_js('window.allowReads(window.readsLeft + arguments[0])', count)
         if not wait:
             return
-        self.wait_until(lambda: self.run_js('return window.readsLeft === 0 && window.heldReads.length > 0'),
+        self.wait_until(lambda: self.run_js(
+                            'return window.trickleLeft + window.readsLeft === 0 && window.heldReads.length > 0'),
                         'the game did not read the replies it was let', seconds=120)
         self.driver.execute_async_script('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))')
 
@@ -1702,32 +1718,60 @@ class ScrollbackTest(PageTestCase):
     def distance_from_bottom(self):
         return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
 
+    def rows(self):
+        return self.run_js("return document.querySelectorAll('#log > div > div').length")
+
     def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
         # The game reads a part of the paste at each step, never all of
         # it: the lines the test checks have come, and the replies left
-        # wait below the log all along.
+        # wait below the log all along. Lines come a few at each frame
+        # while the player scrolls, rows leaving the log's top, then at
+        # once more than the log keeps, which takes every row the player
+        # saw. Each case on a CPU as fast as the machine's, or SLOWER.
         cases = [
-            ('the wheel up, "Na koniec"', lambda: self.wheel(-600),
+            ('the wheel up, "Na koniec"', 1, lambda: self.wheel(-600),
              lambda: self.driver.find_element(By.ID, 'to-end').click()),
-            ('the wheel up and down', lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
-            ('a finger down the screen, "Na koniec"', self.swipe_down,
+            ('the wheel up and down', 1, lambda: self.wheel(-600), lambda: self.wheel(10 ** 6)),
+            ('a finger down the screen, "Na koniec"', 1, self.swipe_down,
+             lambda: self.press('to-end')),
+            ('a finger down the screen of a phone 4 times slower, "Na koniec"', 4, self.swipe_down,
              lambda: self.press('to-end')),
         ]
-        for why, up, back in cases:
+        for why, slower, up, back in cases:
             with self.subTest(why):
                 self.paste_refusals(100000, metered=True)
-                # Lines arrive while the player scrolls.
-                self.let_read(20000, wait=False)
-                up()
-                self.wait_until(lambda: self.distance_from_bottom() > 300, 'the log did not scroll up, or pulled the player back at once')
-                self.let_read(2000)
-                self.assertGreater(self.distance_from_bottom(), 300, 'the log pulled the player back down')
-                self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
-                back()
-                self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
-                self.let_read(2000)
-                self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
-                self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+                self.cdp('Emulation.setCPUThrottlingRate', rate=slower)
+                try:
+                    # As many rows as more lines than the log keeps leave.
+                    self.let_read(3000)
+                    flooded = self.rows()
+                    # Some hundred lines each second, a row more than the
+                    # log keeps going from its top every few frames.
+                    self.run_js('window.trickle(1, 100)')
+                    up()
+                    self.wait_until(lambda: self.distance_from_bottom() > 300,
+                                    'the log did not scroll up, or pulled the player back at once')
+                    for arriving, more in (('lines', 0), ('more lines than the log keeps', 3000)):
+                        scrolled = self.distance_from_bottom()
+                        self.let_read(more)
+                        self.assertGreater(self.distance_from_bottom(), 300,
+                                           f'{arriving}: the log pulled the player back down')
+                        # Only a player at the log's top, whose rows have
+                        # all gone, sees others there.
+                        if self.run_js('return scrollY') > 0:
+                            self.assertGreaterEqual(self.distance_from_bottom(), scrolled - 1,
+                                                    f'{arriving}: the log moved the player towards its end')
+                        if not more:
+                            self.assertGreater(self.rows(), flooded,
+                                               'no more rows than a flood leaves: the flood would show nothing')
+                    self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
+                    back()
+                    self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
+                    self.let_read(2000)
+                    self.assertLessEqual(self.distance_from_bottom(), 8, 'the log no longer follows the game')
+                    self.assertFalse(self.driver.find_element(By.ID, 'to-end').is_displayed())
+                finally:
+                    self.cdp('Emulation.setCPUThrottlingRate', rate=1)
 
     def wheel(self, delta):
         self.cdp('Input.dispatchMouseEvent', type='mouseWheel', x=300, y=300, deltaX=0, deltaY=delta)
@@ -1745,59 +1789,134 @@ class ScrollbackTest(PageTestCase):
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
 
 
-def man_table(heading):
-    """The rows of the man page's table under HEADING, each a list of its
-    fields, without the glosses for the English reader: the tables that
-    career/documents_test.cc checks against the game's."""
-    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
-        text = page.read()
-    table = text[text.index(f'.SS {heading}\n.TS\n'):]
-    rows = table[:table.index('\n.TE\n')].split('\n')[4:]
-    return [re.sub(r' \([^)]*\)', '', row).split(';') for row in rows]
+def rules_filled(source):
+    """SOURCE, lines of a document's source, as the build fills them with
+    the rules' tables and amounts: by racing-rules, whose path CTest gives
+    in RACING_RULES."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, 'source'), 'w', encoding='utf-8') as file:
+            file.write(source)
+        subprocess.run([os.environ['RACING_RULES'], os.path.join(folder, 'source'),
+                        os.path.join(folder, 'filled')], check=True)
+        with open(os.path.join(folder, 'filled'), encoding='utf-8') as file:
+            return file.read()
 
 
-def man_prose():
-    with open(os.path.join(TRANSCRIPTS, '..', '..', 'doc', 'racing-manager.6'), encoding='utf-8') as page:
-        return ' '.join(page.read().split())
+def rules_values(*names):
+    """The rules' values that NAMES name as a document's source names them
+    ('entry_fee', 'level.3.won_score'), by name."""
+    filled = rules_filled('\t'.join('{{%s}}' % name for name in names) + '\n')
+    return dict(zip(names, filled.rstrip('\n').split('\t')))
+
+
+def rules_rows(*fields):
+    """Each row of a table of the rules, the values of its FIELDS
+    ('level.name' and the like) in a list."""
+    filled = rules_filled('\t'.join('{{%s}}' % field for field in fields) + '\n')
+    return [line.split('\t') for line in filled.splitlines()]
 
 
 class RulesTest(PageTestCase):
-    """"Zasady": the rules on the page, a web player's only man page, made
-    from the tables the man page has and the game plays by."""
-    DEVICE = PHONE
+    """"Zasady": the rules on the page, a web player's only man page. It
+    states every rule the man page does, its tables and amounts written
+    from the rules the game plays by, and opens at its title."""
+    SMALL_PHONE = {'width': 320, 'height': 568, 'deviceScaleFactor': 2, 'mobile': True}
 
-    def test_zasady_states_the_levels_upgrades_prizes_and_score(self):
-        self.open_page()
-        prompt = self.first_prompt()
+    def open_rules(self):
+        """Presses "Zasady"; its text once shown, its white space as one
+        space."""
         self.press('rules-open')
         self.wait_until(lambda: self.run_js("return document.getElementById('rules').open"), 'no rules shown')
+        return ' '.join(self.driver.find_element(By.ID, 'rules').text.split())
+
+    def test_opens_at_its_title_within_the_screen_and_gives_the_game_back(self):
+        for name, metrics in (('desktop', None), ('320x568', self.SMALL_PHONE)):
+            with self.subTest(name):
+                if metrics:
+                    self.cdp('Emulation.setDeviceMetricsOverride', **metrics)
+                try:
+                    self.open_page()
+                    prompt = self.first_prompt()
+                    self.open_rules()
+                    at_title = lambda: self.run_js('''
+                        const dialog = document.getElementById('rules');
+                        const box = dialog.getBoundingClientRect();
+                        const title = document.getElementById('rules-title').getBoundingClientRect();
+                        return dialog.scrollTop === 0 && title.top >= Math.max(box.top, 0) &&
+                            title.bottom <= Math.min(box.bottom, innerHeight) && dialog.contains(document.activeElement) &&
+                            box.left >= 0 && box.right <= document.documentElement.clientWidth''')
+                    self.wait_until(at_title, lambda: 'the rules open elsewhere than at their title, or past the screen: ' +
+                                    str(self.run_js('''
+                                        const dialog = document.getElementById('rules');
+                                        return [dialog.scrollTop, document.activeElement.id,
+                                                document.getElementById('rules-title').getBoundingClientRect().top,
+                                                dialog.getBoundingClientRect().right]''')))
+                    self.press('rules-close')
+                    self.wait_until(lambda: not self.run_js("return document.getElementById('rules').open"),
+                                    'the rules stay')
+                    self.assertEqual(prompt, self.log(), 'the game, after the rules')
+                    self.type_line(Typed('1', '\n'))
+                    self.assertEqual(prompt + ['1'], self.turn(prompt)[:len(prompt) + 1])
+                finally:
+                    self.cdp('Emulation.clearDeviceMetricsOverride')
+
+    def test_its_tables_are_the_rules_tables(self):
+        self.open_page()
+        self.first_prompt()
+        self.open_rules()
         tables = self.run_js('''
             return Array.from(document.querySelectorAll('#rules table'), (table) =>
-                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.textContent)))''')
-        levels = [['inny' if number == 'other' else f'{number} {name}', funds.replace(' zl', ' zł')]
-                  for number, name, funds in man_table('Levels')]
-        upgrades = [[f'{number} {name}'] + ([price.replace(' zl', ' zł'), wins.replace('wins race', 'wyścig'),
-                                             second.replace('second in race', 'wyścigu')] if price else ['', '', ''])
-                    for number, name, price, wins, second in man_table('Upgrades')]
+                Array.from(table.rows).slice(1).map((row) => Array.from(row.cells, (cell) => cell.innerText)))''')
+        amounts = rules_values('unlisted_funds', 'nothing_number', 'nothing_name')
+        levels = [[f'{number} {name}', f'{funds} zł']
+                  for number, name, funds in rules_rows('level.number', 'level.name', 'level.funds')]
+        levels.append(['inny', f'{amounts["unlisted_funds"]} zł'])
+        upgrades = [[f'{number} {name}', f'{price} zł', f'wyścig {wins}', f'wyścigu {second}']
+                    for number, name, price, wins, second in rules_rows(
+                        'upgrade.number', 'upgrade.name', 'upgrade.price', 'upgrade.wins', 'upgrade.second')]
+        upgrades.append([f'{amounts["nothing_number"]} {amounts["nothing_name"]}', '', '', ''])
         self.assertEqual([levels, upgrades], tables)
-        text = ' '.join(self.driver.find_element(By.ID, 'rules').text.split())
-        prose = man_prose()
-        prizes = re.search(r'First place pays (\d+) zl, second (\d+) zl and third (\d+) zl\.', prose).groups()
-        answers = re.search(r'answers (\d+) to take part or (\d+) to stay away', prose).groups()
-        score = re.search(r'The score is \(level \\- 1\) \\\(mu (\d+) \+ (\d+), plus (\d+) when', prose).groups()
-        for said in ('Pierwsze miejsce daje %s zł, drugie %s zł, trzecie %s zł.' % prizes,
-                     'odpowiedź %s to start w mistrzostwach, %s rezygnacja' % answers,
-                     'Wynik to (poziom − 1) × %s + %s, a za wygrane mistrzostwa %s więcej' % score):
-            self.assertIn(said, text)
-        self.assertEqual('rules-close', self.run_js('return document.activeElement.id'))
-        width = self.run_js("return document.getElementById('rules').getBoundingClientRect().right")
-        self.assertLessEqual(width, PHONE['width'], 'the rules reach past the screen')
-        self.press('rules-close')
-        self.wait_until(lambda: not self.run_js("return document.getElementById('rules').open"),
-                        'the rules stay')
-        self.assertEqual(prompt, self.log(), 'the game, after the rules')
-        self.type_line(Typed('1', '\n'))
-        self.assertEqual(prompt + ['1'], self.turn(prompt)[:len(prompt) + 1])
+
+    # Each rule of the man page (DESCRIPTION, Levels to Score, and INPUT's
+    # failed reply) and how "Zasady" says it, its amounts the rules'.
+    RULES = (
+        ('an unlisted level has no confirmation', 'Inna liczba to poziom spoza listy, którego gra nie potwierdza.'),
+        ('one purchase or none before each event',
+         'Przed każdym z czterech wyścigów i przed mistrzostwami kupujesz jedno ulepszenie albo nic'),
+        ('an unlisted number buys nothing', 'liczba spoza menu to brak zakupu.'),
+        ('a purchase the funds do not cover is refused, and asked again',
+         'Ulepszenia, na które cię nie stać, gra nie sprzedaje i pyta od nowa.'),
+        ('upgrades stay, and one bought again is paid again',
+         'Kupione zostaje do końca gry, a kupione drugi raz trzeba znów opłacić.'),
+        ('the place on a track', 'Na trasie pierwszy jest samochód z ulepszeniem, które ją wygrywa; bez niego, '
+         'z tym od drugiego miejsca, drugi; każdy inny trzeci.'),
+        ('the prizes', 'Pierwsze miejsce daje {first_prize} zł, drugie {second_prize} zł, trzecie {third_prize} zł.'),
+        ('a last purchase before the championship', 'Po czwartym wyścigu możesz kupić ostatnie ulepszenie'),
+        ('the answers to the championship', '{takes_part} to start, {stays_away} i każda inna odpowiedź to rezygnacja.'),
+        ('the fee is never taken', 'Zaproszenie podaje wpisowe {entry_fee} zł, ale gra go nie pobiera.'),
+        ('only four upgrades win it', 'Mistrzostwa wygrywa tylko samochód ze wszystkimi czterema ulepszeniami.'),
+        ('the score', 'Wynik to (poziom − 1) × {level_step} + {base_score}, a za wygrane mistrzostwa '
+         '{championship_bonus} więcej; poziom to liczba wpisana przy jego wyborze, z listy czy spoza niej.'),
+        ('the 32-bit limits and the wrap', 'Liczba spoza zakresu 32 bitów liczy się jak najbliższa granica, '
+         '{highest_reply} lub {lowest_reply}, a wynik, liczony na 32 bitach, się przekręca: {beyond_highest} '
+         'daje {beyond_highest_score}.'),
+        ('funds and places do not count', 'Fundusze i miejsca się nie liczą.'),
+        ('a reply that is no number ends the input', 'Odpowiedź, która nie jest liczbą, kończy wejście: ona i '
+         'każda następna liczą się jako 0, a gra rozgrywa się do końca sama.'),
+        ('the same replies, the same game', 'Te same odpowiedzi zawsze dają tę samą grę.'),
+    )
+
+    def test_says_every_rule_the_man_page_says(self):
+        self.open_page()
+        self.first_prompt()
+        text = self.open_rules()
+        names = sorted({name for _, said in self.RULES for name in re.findall(r'\{(\w+)\}', said)})
+        # A minus sign as the page writes it.
+        amounts = {name: value.replace('-', '−') for name, value in rules_values(*names).items()}
+        for rule, said in self.RULES:
+            with self.subTest(rule):
+                said = said.format(**amounts)
+                self.assertTrue(said in text, f'"Zasady" does not say: {said}')
 
 
 class SmallScreenTest(PageTestCase):
