@@ -1746,8 +1746,10 @@ class ScrollbackTest(PageTestCase):
                     self.let_read(3000)
                     flooded = self.rows()
                     # Some hundred lines each second, a row more than the
-                    # log keeps going from its top every few frames.
-                    self.run_js('window.trickle(1, 100)')
+                    # log keeps going from its top every few frames; not a
+                    # whole number of the log's blocks, which would leave
+                    # it as a flood does.
+                    self.run_js('window.trickle(1, 105)')
                     up()
                     self.wait_until(lambda: self.distance_from_bottom() > 300,
                                     'the log did not scroll up, or pulled the player back at once')
