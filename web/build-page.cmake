@@ -4,7 +4,7 @@
 # that a host serves, the game's colours (#rrggbb, as art/colours states
 # them), the rules' HTML (web/rules.html as the build fills it), and the
 # most the page may weigh.
-#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
+#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DTERSER=...
 #         -DRULES=... -DMANIFEST=... -DWORKER=... -DICON=... -DGREEN=... -DWHITE=...
 #         -DMAX_BYTES=... -DOUTPUT=... [-DNOTICES=...]
 #         -P build-page.cmake
@@ -71,9 +71,10 @@ squeezed_styles("${style}" style)
 # The game's colours into the styles' custom properties, before their hash.
 fill_template("${PAGE_CSS}" "${style}" style GREEN GREEN WHITE WHITE)
 read_inlined("${GAME_JS}" game)
-# The glue squeezed by a tokenizer, which knows where a string ends.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE}
-                        ${CMAKE_CURRENT_LIST_DIR}/squeeze.js ${PAGE_JS} ${OUTPUT}.js
+# The glue made small by Debian's terser: its local names shortened, its
+# comments and white space gone.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} ${PAGE_JS}
+                        --compress --mangle --ecma 2022 --output ${OUTPUT}.js
                 COMMAND_ERROR_IS_FATAL ANY)
 read_inlined("${OUTPUT}.js" glue)
 file(REMOVE "${OUTPUT}.js")
