@@ -148,14 +148,14 @@
     });
   }
   const range = (game) => IDBKeyRange.bound([game, 0], [game, Infinity]);
-  const kept = {game: 0, chunks: 0, unsaved: '', due: false, ok: true, release: () => {}};
+  const kept = {game: 0, chunks: 0, unsaved: '', due: false, ok: true, pending: [], release: () => {}};
 
   // GAME as it is stored now: where it stands, its record and its chunks.
   const read = (game) =>
     stores('readonly', (heads, chunks) => {
       const head = heads.get(game);
       const all = chunks.getAll(range(game));
-      return () => head.result && {...head.result, record: all.result.join(''), chunks: all.result.length};
+      return () => ({...head.result, chunks: all.result});
     });
 
   const forget = (game) =>
@@ -167,14 +167,28 @@
   // Written in turn; a store that refuses, is full or is blocked has the
   // page say so once and forget what it kept of the game, so that no page
   // takes up a part of it.
-  function store(work, told) {
+  function store(work, told, done = () => {}) {
     const game = kept.game;
     if (!kept.ok) return;
-    stores('readwrite', work).then(() => told && news?.postMessage(game), () => {
-      if (kept.game === game) kept.ok = false;
+    stores('readwrite', work).then(() => {
+      if (told) news?.postMessage(game);
+      done();
+    }, () => {
+      if (kept.game !== game) return forget(game);
+      Object.assign(kept, {ok: false, pending: []});
       forget(game);
+      entry();
       unkept.textContent ||= kNoStorage;
     });
+  }
+
+  // The history entry: the tab's game, and its chunks that the page had
+  // given the store and it had not yet taken as the last was given, which
+  // a page left at once would lose. Written once a chunk.
+  function entry() {
+    try {
+      history.replaceState({game: kept.game, pending: kept.pending}, '');
+    } catch {}
   }
 
   // Where the game stands, for the offer in another tab: the replies it has
@@ -186,13 +200,21 @@
     return read.length > 6 ? `${shown(0, 3)} … ${shown(-2)} (${read.length})` : shown(0);
   }
 
+  function putChunk(index, text) {
+    const pending = [index, text];
+    const key = [kept.game, index];
+    if (kept.ok) kept.pending.push(pending);
+    entry();
+    store((heads, chunks) => void chunks.put(text, key), false, () => {
+      kept.pending = kept.pending.filter((chunk) => chunk !== pending);
+    });
+  }
+
   function saveChunk() {
     kept.due = false;
     if (kept.unsaved === '') return;
-    const chunk = kept.unsaved;
-    const key = [kept.game, kept.chunks++];
+    putChunk(kept.chunks++, kept.unsaved);
     kept.unsaved = '';
-    store((heads, chunks) => void chunks.put(chunk, key));
     if (kept.chunks === 1) keepNow();
   }
 
@@ -224,9 +246,9 @@
   // The tab made over to GAME, which its page holds, CHUNKS of it stored.
   function own(game, release, chunks = 0) {
     kept.release();
-    Object.assign(kept, {game, release, chunks, unsaved: '', ok: true});
+    Object.assign(kept, {game, release, chunks, unsaved: '', ok: true, pending: []});
+    entry();
     try {
-      history.replaceState({game}, '');
       sessionStorage.setItem(kTabKey, String(game));
     } catch {}
   }
@@ -275,7 +297,7 @@
       if (chunks.length > record.length) record = chunks;
       if (record) keepOld(game, record, Date.now());
     } catch {}
-    return game;
+    return Number.isSafeInteger(game) ? game : 0;
   }
 
   addEventListener('pagehide', () => keepNow());
@@ -751,14 +773,14 @@
   async function takeUp(number) {
     const release = await hold(number);
     const found = release && (await read(number).catch(() => null));
-    if (!found || found.over || !untouched()) {
+    if (!found?.at || found.over || !untouched()) {
       release?.();
       say(kTaken);
       offer();
       return;
     }
-    own(number, release, found.chunks);
-    startGame(decode(found.record));
+    own(number, release, found.chunks.length);
+    startGame(decode(found.chunks.join('')));
   }
 
   // Text with line ends, as a paste or dictation brings it: each line is
@@ -938,11 +960,18 @@
   // kept all it took.
   setTimeout(async () => {
     const number = fromOldPages();
+    const state = history.state;
+    const pending = number > 0 && state?.game === number && Array.isArray(state.pending) ? state.pending : [];
     const release = number > 0 && (await hold(number, kOwnWaitMs));
-    const found = release && (await read(number).catch(() => null));
-    if (found) {
-      own(number, release, found.chunks);
-      startGame(decode(found.record));
+    const chunks = (release && (await read(number).catch(() => null))?.chunks) || [];
+    // What the store had not yet taken as the page that kept it was left.
+    const stored = chunks.length;
+    const late = pending.filter(([index]) => index >= stored);
+    if (release && late[0]?.[0] === stored) chunks.push(...late.map(([, text]) => text));
+    if (release && chunks.length > 0) {
+      own(number, release, stored);
+      for (const text of chunks.slice(stored)) putChunk(kept.chunks++, text);
+      startGame(decode(chunks.join('')));
     } else {
       if (release) release();
       ownNew();

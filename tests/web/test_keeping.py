@@ -47,11 +47,12 @@ class KeepingTest(PageTestCase):
         # Each reply pasted goes into the storage once; the engine bought
         # after 10,000 refusals stores no more than after 1,000, but for the
         # count's one more digit: nothing is written whole, in the stores
-        # or the history entry.
+        # or in the history entry, which holds what the store has not yet
+        # taken.
         bought = {}
         for count in (1000, 10000):
             log = self.turn(self.paste_refusals(count), seconds=120)
-            self.assertLess(self.stored(), 2 * len('4\n') * (count + 1) + 1000,
+            self.assertLess(self.run_js('return window.stores.chars'), 2 * len('4\n') * (count + 1) + 1000,
                             'the storage took each reply more than once')
             before = self.stored()
             self.type_line(Typed('2', '\n'))
@@ -71,8 +72,17 @@ class KeepingTest(PageTestCase):
                     self.type_line(line)
                     log = self.turn(log)
             return play
+        def unstored():
+            # The page left before the store took the last reply: the
+            # history entry holds it until the store has.
+            typed(Typed('1', '\n'))()
+            self.run_js('IDBObjectStore.prototype.put = function () {};')
+            log = self.log()
+            self.type_line(Typed('2', '\n'))
+            self.turn(log)
         cases = [
             ('typed lines', typed(Typed('1', '\n'), Typed('2', '\n'))),
+            ('a reply the store had not yet taken', unstored),
             ('text that Ctrl-D sent', typed(Typed('1', '\x04'))),
             ('the end of input', typed(Typed('4', '\n'), Typed('', '\x04'))),
             ('250 refusals pasted', lambda: self.turn(self.paste_refusals(250))),
