@@ -37,7 +37,10 @@ string(JSON start_url GET "${manifest}" start_url)
 if(NOT start_url STREQUAL "racing-manager.html")
   message(FATAL_ERROR "${racing_web_manifest} starts at ${start_url}, not at the page")
 endif()
-# Debian's terser makes the page's glue small.
+# The page's glue, its scripts by concern in the order they are joined;
+# Debian's terser makes it small.
+set(racing_web_scripts page.js text.js keeping.js view.js input.js controls.js)
+list(TRANSFORM racing_web_scripts PREPEND ${web}/)
 find_program(RACING_TERSER terser REQUIRED)
 set(racing_web_hosted racing-manager.html ${racing_web_manifest})
 set(racing_web_icons "")
@@ -98,7 +101,7 @@ function(racing_web_page target name)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
-            -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DTERSER=${RACING_TERSER}
+            -DGAME_JS=$<TARGET_FILE:${target}> "-DPAGE_JS=${racing_web_scripts}" -DTERSER=${RACING_TERSER}
             -DRULES=${racing_web_rules}
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon} -DGREEN=${racing_colour_green}
@@ -106,7 +109,7 @@ function(racing_web_page target name)
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DNOTICES=$<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             -DOUTPUT=${page} -P ${web}/build-page.cmake
-    DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
+    DEPENDS ${target} ${web}/page.html ${web}/page.css ${racing_web_scripts}
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             ${web}/build-page.cmake ${web}/template.cmake
             ${racing_web_rules}

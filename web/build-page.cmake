@@ -1,5 +1,6 @@
 # Makes one self-contained page: the template with the styles and one
-# script, the game's module and the page's glue, written into it, and the
+# script, the game's module and the page's glue (its scripts PAGE_JS, a
+# list, joined in turn), written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
 # that a host serves, the game's colours (#rrggbb, as art/colours states
 # them), the rules' HTML (web/rules.html as the build fills it), and the
@@ -71,11 +72,19 @@ squeezed_styles("${style}" style)
 # The game's colours into the styles' custom properties, before their hash.
 fill_template("${PAGE_CSS}" "${style}" style GREEN GREEN WHITE WHITE)
 read_inlined("${GAME_JS}" game)
-# The glue made small by Debian's terser: its local names shortened, its
-# comments and white space gone.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} ${PAGE_JS}
+# The glue: its scripts joined in turn into one function, each in a scope
+# of its own, and made small by Debian's terser (its local names
+# shortened, its comments and white space gone).
+set(glue "(() => {\n'use strict';\n")
+foreach(path IN LISTS PAGE_JS)
+  file(READ "${path}" part)
+  string(APPEND glue "${part}\n")
+endforeach()
+file(WRITE "${OUTPUT}.glue.js" "${glue}})();\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} ${OUTPUT}.glue.js
                         --compress --mangle --ecma 2022 --output ${OUTPUT}.js
                 COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE "${OUTPUT}.glue.js")
 read_inlined("${OUTPUT}.js" glue)
 file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)
