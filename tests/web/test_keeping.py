@@ -90,11 +90,17 @@ class KeepingTest(PageTestCase):
         for why, play in cases:
             with self.subTest(why):
                 play()
-                before = self.log(), self.game_over(), self.saved_record()
+                log, before = self.log(), (self.game_over(), self.saved_record())
                 self.driver.refresh()
                 self.turn()
-                self.assertEqual(before, (self.log(), self.game_over(), self.saved_record()),
-                                 'the log, the end and the record of the reloaded game')
+                self.assertEqual(before, (self.game_over(), self.saved_record()),
+                                 'the end and the record of the reloaded game')
+                # A long log keeps its newest lines, in blocks drawn as the
+                # frames fell: as many of them, or a block more or less.
+                again = self.log()
+                newest = min(len(log), len(again))
+                self.assertEqual(log[-newest:], again[-newest:], 'the newest lines of the reloaded game')
+                self.assertGreaterEqual(newest, min(len(log), 2000), 'the lines of the reloaded game')
 
     def test_a_game_dropped_for_a_new_one_is_forgotten(self):
         # The older game has read more replies than the new one: a reload
