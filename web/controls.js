@@ -28,10 +28,9 @@ const controls = (() => {
     const open = play.untouched() ? await keeping.offered(offer) : [];
     const time = {day: 'numeric', month: 'numeric', hour: '2-digit', minute: '2-digit'};
     offers.replaceChildren(...open.map((kept) => {
-      const item = document.createElement('li');
-      const button = item.appendChild(document.createElement('button'));
-      button.type = 'button';
-      button.textContent = `Wznów grę${kept.where ? `: ${kept.where}` : ''} (${new Date(kept.at).toLocaleString('pl', time)})`;
+      const item = byId('kept-game').content.firstChild.cloneNode(true);
+      const button = item.firstChild;
+      button.textContent += `${kept.where ? `: ${kept.where}` : ''} (${new Date(kept.at).toLocaleString('pl', time)})`;
       button.onclick = async () => {
         const replies = await keeping.takenUp(kept.game, play.untouched);
         if (replies) {
