@@ -41,7 +41,7 @@ def main():
     runs, page = int(sys.argv[1]), sys.argv[2]
     driver = start_chromium((1280, 800))
     times = {name: [] for name in INPUTS}
-    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'sessionStorage.clear();'})
+    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");'})
     try:
         for _ in range(runs):
             for name, text in INPUTS.items():

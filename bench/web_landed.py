@@ -26,7 +26,7 @@ def main():
     driver = start_chromium((1280, 800))
     driver.set_script_timeout(600)
     driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                           {'source': 'sessionStorage.clear(); localStorage.clear();'})
+                           {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");'})
     times = {page: [] for page in pages}
     try:
         for _ in range(runs):

@@ -37,8 +37,11 @@ string(JSON start_url GET "${manifest}" start_url)
 if(NOT start_url STREQUAL "racing-manager.html")
   message(FATAL_ERROR "${racing_web_manifest} starts at ${start_url}, not at the page")
 endif()
-# Debian's emscripten runs on node, whose acorn squeezes the page's glue.
-find_program(RACING_NODE node REQUIRED)
+# The page's glue, its scripts by concern in the order they are joined;
+# Debian's terser makes it small.
+set(racing_web_scripts page.js text.js keeping.js view.js input.js controls.js)
+list(TRANSFORM racing_web_scripts PREPEND ${web}/)
+find_program(RACING_TERSER terser REQUIRED)
 set(racing_web_hosted racing-manager.html ${racing_web_manifest})
 set(racing_web_icons "")
 string(JSON icon_count LENGTH "${manifest}" icons)
@@ -98,7 +101,7 @@ function(racing_web_page target name)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/page.html -DPAGE_CSS=${web}/page.css
-            -DGAME_JS=$<TARGET_FILE:${target}> -DPAGE_JS=${web}/page.js -DNODE=${RACING_NODE}
+            -DGAME_JS=$<TARGET_FILE:${target}> "-DPAGE_JS=${racing_web_scripts}" -DTERSER=${RACING_TERSER}
             -DRULES=${racing_web_rules}
             -DMANIFEST=${racing_web_manifest} -DWORKER=${racing_web_worker}
             -DICON=${racing_web_tab_icon} -DGREEN=${racing_colour_green}
@@ -106,9 +109,9 @@ function(racing_web_page target name)
             -DMAX_BYTES=${RACING_WEB_PAGE_BYTES}
             -DNOTICES=$<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
             -DOUTPUT=${page} -P ${web}/build-page.cmake
-    DEPENDS ${target} ${web}/page.html ${web}/page.css ${web}/page.js
+    DEPENDS ${target} ${web}/page.html ${web}/page.css ${racing_web_scripts}
             $<$<STREQUAL:${target},racing-manager>:${racing_web_notices}/page-notices>
-            ${web}/build-page.cmake ${web}/template.cmake ${web}/squeeze.js
+            ${web}/build-page.cmake ${web}/template.cmake
             ${racing_web_rules}
     COMMENT "Making ${name}.html"
     VERBATIM)

@@ -74,7 +74,7 @@ for zip in "$dist"/*-web.zip; do
   (cd "$work/web" && cmake -E tar xf "$zip")
   folder=$work/web/$(basename "$zip" .zip)
   cmp -s "$folder/LICENSE" "$source/LICENSE" || { echo "FAIL: $zip holds no LICENSE that is the project's"; status=1; }
-  /usr/bin/python3 "$tests/web/test_page.py" "$folder/racing-manager.html" "$transcripts" TranscriptsTest ||
+  /usr/bin/python3 "$tests/web/test_typing.py" "$folder/racing-manager.html" "$transcripts" TranscriptsTest ||
     { echo "FAIL: the page of $zip does not play the transcripts (above)"; status=1; }
 done
 [ "$found" = 1 ] || { echo "FAIL: no tarball, .deb or zip in $dist"; status=1; }

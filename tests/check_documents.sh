@@ -95,7 +95,7 @@ case $case_name in
     # The limits' one reader, which the benchmarks judge by too.
     . bench/bench_lib.sh
     page_bytes=$(limit web-page) game_bytes=$(limit static-game)
-    log_lines=$(sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p' web/page.js)
+    log_lines=$(cat web/*.js | sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p')
     [ -n "$page_bytes" ] && [ -n "$game_bytes" ] && [ -n "$log_lines" ] ||
       fail "a limit's home gives none: page '$page_bytes', game '$game_bytes', log '$log_lines'"
     quoted 'of at most ([0-9]+) KB, which the build checks' "the page's limit" "$work/page"
@@ -112,7 +112,7 @@ case $case_name in
     done <"$work/game"
     while read -r said; do
       [ "$said" = "$log_lines" ] ||
-        fail "a document says the log keeps the newest $said lines; web/page.js keeps $log_lines"
+        fail "a document says the log keeps the newest $said lines; web/view.js keeps $log_lines"
     done < <(cat "$work/log" "$work/log-pl")
     ;;
 

@@ -1,10 +1,11 @@
 # Makes one self-contained page: the template with the styles and one
-# script, the game's module and the page's glue, written into it, and the
+# script, the game's module and the page's glue (its scripts PAGE_JS, a
+# list, joined in turn), written into it, and the
 # page's policy naming each by its hash; the names of the files beside it
 # that a host serves, the game's colours (#rrggbb, as art/colours states
 # them), the rules' HTML (web/rules.html as the build fills it), and the
 # most the page may weigh.
-#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DNODE=...
+#   cmake -DTEMPLATE=... -DPAGE_CSS=... -DGAME_JS=... -DPAGE_JS=... -DTERSER=...
 #         -DRULES=... -DMANIFEST=... -DWORKER=... -DICON=... -DGREEN=... -DWHITE=...
 #         -DMAX_BYTES=... -DOUTPUT=... [-DNOTICES=...]
 #         -P build-page.cmake
@@ -27,13 +28,15 @@ function(read_inlined path out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Our own styles go in without their comments and indentation, which only
-# the source needs: whole-line comments alone, so no string is touched.
-function(without_comments text out)
+# Our own styles go in without their comments and the white space that only
+# the source needs: line ends and indentation, and the spaces beside the
+# punctuation of rules and declarations. They hold no string.
+function(squeezed_styles text out)
   string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
-  string(REGEX REPLACE "\n[ ]*//[^\n]*" "\n" text "\n${text}")
-  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
-  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  string(REGEX REPLACE " ?([{};,>]) ?" "\\1" text "${text}")
+  string(REPLACE ": " ":" text "${text}")
+  string(REPLACE ";}" "}" text "${text}")
   string(STRIP "${text}" text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
@@ -65,14 +68,23 @@ function(csp_hash text out)
 endfunction()
 
 read_inlined("${PAGE_CSS}" style)
-without_comments("${style}" style)
+squeezed_styles("${style}" style)
 # The game's colours into the styles' custom properties, before their hash.
 fill_template("${PAGE_CSS}" "${style}" style GREEN GREEN WHITE WHITE)
 read_inlined("${GAME_JS}" game)
-# The glue squeezed by a tokenizer, which knows where a string ends.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE}
-                        ${CMAKE_CURRENT_LIST_DIR}/squeeze.js ${PAGE_JS} ${OUTPUT}.js
+# The glue: its scripts joined in turn into one function, each in a scope
+# of its own, and made small by Debian's terser (its local names
+# shortened, its comments and white space gone).
+set(glue "(() => {\n'use strict';\n")
+foreach(path IN LISTS PAGE_JS)
+  file(READ "${path}" part)
+  string(APPEND glue "${part}\n")
+endforeach()
+file(WRITE "${OUTPUT}.glue.js" "${glue}})();\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} ${OUTPUT}.glue.js
+                        --compress --mangle --ecma 2022 --output ${OUTPUT}.js
                 COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE "${OUTPUT}.glue.js")
 read_inlined("${OUTPUT}.js" glue)
 file(REMOVE "${OUTPUT}.js")
 string(STRIP "${game}" game)

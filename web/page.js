@@ -4,286 +4,50 @@
 // instance of the module, as each run of the program is a fresh process;
 // the game is deterministic, so the replies it was sent are all that is
 // kept of it, and its lines are made again from them wherever needed.
-(() => {
-  'use strict';
+//
+// The build joins this file and text.js, keeping.js, view.js, input.js and
+// controls.js, in that order, into one function of the page's one script:
+// each holds its own state and gives the others an object of what they
+// may call; this first one may leave the page with no game at all.
 
-  const notice = document.getElementById('notice');
-  const form = document.getElementById('reply-form');
-  const field = document.getElementById('reply');
-  const controls = document.getElementById('controls');
+const byId = (id) => document.getElementById(id);
+const form = byId('reply-form');
+const field = byId('reply');
 
-  // The line that says the game cannot run here, as without JavaScript, and
-  // no field to type into.
-  function cannotRun() {
-    const line = document.createElement('p');
-    line.id = 'notice';
-    line.textContent = notice.textContent;
-    document.getElementById('notice').replaceWith(line);
-    field.disabled = true;
-    form.hidden = true;
-    controls.hidden = true;
-  }
-  if (typeof WebAssembly !== 'object') {
-    cannotRun();
-    return;
-  }
+// The line that says the game cannot run here, as without JavaScript, and
+// no field to type into.
+function cannotRun() {
+  const notice = byId('notice');
+  const line = document.createElement('p');
+  line.id = 'notice';
+  line.textContent = notice.textContent;
+  notice.replaceWith(line);
+  field.disabled = true;
+  form.hidden = true;
+  byId('controls').hidden = true;
+}
+if (typeof WebAssembly !== 'object') {
+  cannotRun();
+  return;
+}
 
+// The game on the page: what it has been sent and has read, its bell, its
+// end, and a new one.
+const play = (() => {
   const kBeepHertz = 880;
   const kBeepSeconds = 0.12;
   const kBeepVolume = 0.2;
-  // The lines the log keeps at least, as a terminal keeps its scrollback:
-  // a page of many more takes long to draw each reply. The record keeps
-  // them all. They leave kLogTrim at a time, since each line taken from the
-  // top has the page drawn anew.
-  const kLogLines = 2000;
-  const kLogTrim = 500;
-  // The replies waiting for the game that are shown, of a paste of any size;
-  // those typed meanwhile are shown too, after the count of the rest.
-  const kQueueShown = 10;
-  // How near the bottom, in CSS px, a player counts as there: the log
-  // follows the game only then, as a terminal's scrollback does.
-  const kBottomSlack = 8;
-  // The rows of a question that a short screen keeps in view: a menu's.
-  const kQuestionRows = 6;
-  // Keys meant for the field that come just as the game ends reach "Nowa
-  // gra", which takes the focus then: for this long they do not press it.
-  const kEndGraceMs = 1000;
-  // How long the game runs on replies already sent before the page takes
-  // its turn to draw and to answer the player.
-  const kSliceMs = 25;
-  // The most writes of the history entry in kHistoryMs: Chromium drops
-  // those beyond 200 in ten seconds. While the game reads on without
-  // waiting, once in kBusyHistoryMs at most, so that its waits have the
-  // rest.
-  const kHistoryWrites = 100;
-  const kHistoryMs = 10000;
-  const kBusyHistoryMs = 1000;
-  const kGameKey = 'racing-manager.game';
-  const kChunkKey = (game, chunk) => `racing-manager.${game}.${chunk}`;
-  // Where the page of version 1.1.0 kept its replies, taken up once.
-  const kOldKey = 'racing-manager.replies';
-
-  const log = document.getElementById('log');
-  const earlier = document.getElementById('earlier');
-  const queue = document.getElementById('queue');
-  const newGameButton = document.getElementById('new-game');
-  const saveButton = document.getElementById('save');
-  const shareButton = document.getElementById('share');
-  const sendButton = document.getElementById('send');
-  const resumeButton = document.getElementById('resume');
-  const label = document.getElementById('reply-label');
+  const log = byId('log');
+  const sendButton = byId('send');
+  const label = byId('reply-label');
   const fieldName = label.textContent;
-  const endLine = document.getElementById('end');
-  const status = document.getElementById('status');
-  const confirmDialog = document.getElementById('confirm');
-  const encoder = new TextEncoder();
-  const hosted = location.protocol === 'https:' || location.protocol === 'http:';
+  const endLine = byId('end');
 
   let audio = null;
   // While replies from before a reload play the game again, up to its
   // first wait for the player: its bells stay silent.
   let replaying = false;
-  // When the page began the task the game runs in.
-  let sliceStart = 0;
-
-  // Tasks after the current one, without the delay a timer may add.
-  const channel = new MessageChannel();
-  const tasks = [];
-  channel.port1.onmessage = () => tasks.shift()();
-  function soon(task) {
-    tasks.push(task);
-    channel.port2.postMessage(null);
-  }
-
-  // A reply as it is kept: a line with its LF, text that Ctrl-D sent with
-  // a CR, and the end of input as a CR alone; no reply holds either inside.
-  const encode = (reply) => (reply === null ? '\r' : reply.endsWith('\n') ? reply : reply + '\r');
-  const decode = (record) =>
-    (record.match(/[^\r\n]*[\r\n]/g) ?? []).map((r) => (r === '\r' ? null : r.replace(/\r$/, '')));
-  const isReplies = (replies) =>
-    Array.isArray(replies) && replies.every((r) => r === null || typeof r === 'string');
-
-  // The game is kept twice, for a reload: in the tab's sessionStorage, one
-  // chunk appended a task, and in the history entry's state, written whole
-  // at each wait for the player. Either may be behind: Chromium throttles
-  // the history entry, and hands a page reloaded from disk its storage of
-  // up to a second before. Each names its game by a number, the time it
-  // began or one more than the last game's, and of one game the longer
-  // record is the later.
-  const kept = {game: 0, record: '', unsaved: '', chunks: 0, storage: true, due: false,
-                historyWritten: -1, historyTimer: 0, historyTimes: []};
-
-  function fromStorage() {
-    try {
-      const game = Number(sessionStorage.getItem(kGameKey) ?? NaN);
-      if (Number.isSafeInteger(game) && game > 0) {
-        let record = '';
-        let chunks = 0;
-        for (let chunk; (chunk = sessionStorage.getItem(kChunkKey(game, chunks))) !== null; chunks++) {
-          record += chunk;
-        }
-        return {game, record, chunks};
-      }
-      const old = JSON.parse(sessionStorage.getItem(kOldKey));
-      if (isReplies(old)) return {game: 0, record: old.map(encode).join('')};
-    } catch {}
-    return null;
-  }
-
-  function fromHistory() {
-    const state = history.state;
-    if (Number.isSafeInteger(state?.game) && state.game > 0 && typeof state.record === 'string') {
-      return {game: state.game, record: state.record};
-    }
-    return isReplies(state?.replies) ? {game: 0, record: state.replies.map(encode).join('')} : null;
-  }
-
-  // The tab's storage made over to the current game: its number, and no
-  // chunk of another's.
-  function restartStorage() {
-    kept.chunks = 0;
-    kept.storage = true;
-    try {
-      sessionStorage.setItem(kGameKey, String(kept.game));
-      for (let i = sessionStorage.length - 1; i >= 0; i--) {
-        const key = sessionStorage.key(i);
-        if (key === kOldKey || (key.startsWith('racing-manager.') && key !== kGameKey)) {
-          sessionStorage.removeItem(key);
-        }
-      }
-    } catch {
-      kept.storage = false;
-    }
-  }
-
-  function saveChunk() {
-    const chunk = kept.unsaved;
-    kept.unsaved = '';
-    if (chunk === '' || !kept.storage) return;
-    // A store that is full or refuses keeps what it took: the history
-    // entry has the rest.
-    try {
-      sessionStorage.setItem(kChunkKey(kept.game, kept.chunks), chunk);
-      kept.chunks += 1;
-    } catch {
-      kept.storage = false;
-    }
-  }
-
-  // Written whole, once the writes of the last kHistoryMs allow.
-  function writeHistory() {
-    const times = kept.historyTimes;
-    while (times.length > 0 && performance.now() - times[0] >= kHistoryMs) times.shift();
-    if (times.length >= kHistoryWrites) {
-      kept.historyTimer ||= setTimeout(() => {
-        kept.historyTimer = 0;
-        writeHistory();
-      }, times[0] + kHistoryMs - performance.now());
-      return;
-    }
-    times.push(performance.now());
-    kept.historyWritten = kept.record.length;
-    try {
-      history.replaceState({game: kept.game, record: kept.record}, '');
-    } catch {}
-  }
-
-  // Both stores brought up to the record: at each wait for the player, as
-  // the page is left, and, BUSY, after each task that read replies.
-  function keepNow(busy = false) {
-    kept.due = false;
-    saveChunk();
-    const last = kept.historyTimes[kept.historyTimes.length - 1] ?? -Infinity;
-    if (kept.historyWritten !== kept.record.length && kept.historyTimer === 0 &&
-        !(busy && performance.now() - last < kBusyHistoryMs)) {
-      writeHistory();
-    }
-    shelve(busy);
-  }
-
-  // An unfinished game outlives its tab on the browser's shelf, its
-  // localStorage, a key a game: the page opened again offers the newest.
-  // Each tab writes only its own game's key, so two never overwrite each
-  // other's; a game is taken off as it ends or is dropped.
-  const shelfKey = (game) => `racing-manager.shelf.${game}`;
-  const kShelfGames = 5;
-  const shelf = {written: -1, time: -Infinity};
-  function shelve(busy) {
-    if (kept.record === '' || kept.record.length === shelf.written ||
-        (busy && performance.now() - shelf.time < kBusyHistoryMs)) return;
-    shelf.written = kept.record.length;
-    shelf.time = performance.now();
-    try {
-      localStorage.setItem(shelfKey(kept.game), JSON.stringify({at: Date.now(), record: kept.record}));
-    } catch {}
-  }
-  function unshelve(game) {
-    try {
-      localStorage.removeItem(shelfKey(game));
-    } catch {}
-  }
-  // The newest game of the shelf, the oldest beyond kShelfGames dropped.
-  function shelved() {
-    const games = [];
-    try {
-      for (let i = 0; i < localStorage.length; i++) {
-        const game = Number(localStorage.key(i).match(/^racing-manager\.shelf\.(\d+)$/)?.[1]);
-        const value = game && JSON.parse(localStorage.getItem(shelfKey(game)));
-        if (typeof value?.record === 'string' && Number.isFinite(value.at)) games.push({game, ...value});
-      }
-    } catch {}
-    games.sort((a, b) => b.at - a.at);
-    for (const old of games.slice(kShelfGames)) unshelve(old.game);
-    return games[0];
-  }
-  // A game's number, unlike another tab's that began in the same moment.
-  const newNumber = () => Math.max(Date.now() * 1000 + Math.floor(Math.random() * 1000), kept.game + 1);
-
-  function keep(reply) {
-    const text = encode(reply);
-    kept.record += text;
-    kept.unsaved += text;
-    if (!kept.due) soon(() => kept.due && keepNow(true));
-    kept.due = true;
-  }
-
-  // The latest game either store holds, kept again in both; its replies.
-  function resumed() {
-    const stored = fromStorage();
-    const entry = fromHistory();
-    const latest =
-      stored === null || (entry !== null &&
-        (entry.game > stored.game || (entry.game === stored.game && entry.record.length > stored.record.length)))
-        ? entry
-        : stored;
-    kept.game = latest?.game || newNumber();
-    kept.record = latest?.record ?? '';
-    if (latest !== null && latest === stored && stored.game > 0) {
-      kept.chunks = stored.chunks;
-    } else {
-      restartStorage();
-      kept.unsaved = kept.record;
-    }
-    keepNow();
-    return decode(kept.record);
-  }
-
-  // The tab's stores made over to a new game: of RECORD, one taken from
-  // the shelf, or of none.
-  function keepNewGame(record = '') {
-    unshelve(kept.game);
-    kept.game = newNumber();
-    kept.record = record;
-    kept.unsaved = record;
-    kept.historyWritten = -1;
-    restartStorage();
-    keepNow();
-  }
-
-  addEventListener('pagehide', () => keepNow());
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') keepNow();
-  });
+  let game = null;
 
   function beep() {
     // A browser without Web Audio plays on in silence.
@@ -299,309 +63,24 @@
     tone.stop(audio.currentTime + kBeepSeconds);
   }
 
-  // A reply as a console echoes it: without its line end, and a control
-  // character as ^X.
-  const echoOf = (text) =>
-    text
-      .replace(/\n$/, '')
-      .replace(/[\0-\x08\x0a-\x1f\x7f]/g, (c) => (c === '\x7f' ? '^?' : '^' + String.fromCharCode(c.charCodeAt(0) + 64)));
-
-  // The lines of a game as a console shows them: its bytes cut at line
-  // ends, the bell rung and shown as nothing (a line of bells alone is an
-  // empty line), and the replies it reads echoed on lines of their own, one
-  // a line it took: text that Ctrl-D sent and the rest of its line are one.
-  // Each line, {text, reply}, goes to `added` when it begins; `grown` hears
-  // of a line that goes on.
-  function screen(added, grown, bell) {
-    const decoder = new TextDecoder();
-    let open = null;
-    let reply = null;
-    return {
-      echo(text) {
-        open = null;
-        if (reply === null) {
-          reply = {text: echoOf(text), reply: true};
-          added(reply);
-        } else {
-          reply.text += echoOf(text);
-          grown(reply);
-        }
-        if (text.endsWith('\n')) reply = null;
-      },
-      write(bytes) {
-        const parts = decoder.decode(bytes, {stream: true}).replace(/\r/g, '').split('\n');
-        parts.forEach((part, i) => {
-          const text = part.replace(/\x07/g, () => {
-            bell();
-            return '';
-          });
-          const ended = i < parts.length - 1;
-          if (part !== '' || ended) reply = null;
-          if (open !== null) {
-            if (text !== '') {
-              open.text += text;
-              grown(open);
-            }
-          } else if (text !== '' || ended) {
-            open = {text, reply: false};
-            added(open);
-          }
-          if (ended) open = null;
-        });
-      },
-    };
-  }
-
-  // The game's reads from a queue of replies, {items, next}: up to `size`
-  // bytes of the oldest, `begin` called as each is begun, and `wait` given
-  // the read to finish once there is one. Reads of replies already there
-  // run on, and each kSliceMs the page takes its turn.
-  function reads(replies, begin, wait) {
-    return (size) =>
-      new Promise((resolve) => {
-        const take = () => {
-          if (replies.stopped) return;
-          const first = replies.items[replies.next];
-          if (first.bytes === undefined) {
-            first.bytes = first.text === null ? null : encoder.encode(first.text);
-            begin(first);
-          }
-          if (first.bytes === null || first.bytes.length <= size) {
-            replies.next += 1;
-            if (replies.next > 4096 && replies.next * 2 > replies.items.length) {
-              replies.items = replies.items.slice(replies.next);
-              replies.next = 0;
-            }
-            resolve(first.bytes ?? new Uint8Array(0));
-          } else {
-            resolve(first.bytes.subarray(0, size));
-            first.bytes = first.bytes.subarray(size);
-          }
-        };
-        if (replies.next === replies.items.length) {
-          wait(take);
-        } else if (performance.now() - sliceStart < kSliceMs) {
-          take();
-        } else {
-          soon(() => {
-            sliceStart = performance.now();
-            take();
-          });
-        }
-      });
-  }
-
-  // A game played from REPLIES in an instance of its own, to its end or to
-  // where it waits for more: the text of its record, every line as the page
-  // shows them, in ASCII with LF line ends.
-  function recordOf(replies) {
-    return new Promise((resolve) => {
-      const lines = [];
-      const done = () => resolve(lines.map((line) => ascii(line.text) + '\n').join(''));
-      const played = screen((line) => lines.push(line), () => {}, () => {});
-      const queued = {items: replies.map((text) => ({text})), next: 0, stopped: false};
-      const readInput = reads(queued, (reply) => reply.text !== null && played.echo(reply.text), done);
-      sliceStart = performance.now();
-      createRacingManager({readInput, writeOutput: played.write, endGame: done});
-    });
-  }
-
-  // A character beyond printable ASCII as `cat -v` shows it: a control as
-  // ^X, another's UTF-8 bytes as M- and the byte less 128.
-  const caret = (c) => (c < 32 ? '^' + String.fromCharCode(c + 64) : c === 127 ? '^?' : String.fromCharCode(c));
-  const ascii = (text) =>
-    /[^\t\x20-\x7e]/.test(text)
-      ? Array.from(encoder.encode(text), (b) => (b === 9 ? '\t' : b < 128 ? caret(b) : 'M-' + caret(b - 128))).join('')
-      : text;
-
-  // The game on the page: what it has been sent and has read, and the log.
-  let game = null;
-  // Lines the game has made since the log was drawn, the newest kLogLines
-  // of them at most; the line drawn already that the game wrote more of.
-  let fresh = [];
-  let grownLine = null;
-  let rows = 0;
-  let lines = 0;
-  // The lines since the game read its last reply: what it asks now.
-  let question = [];
-  let described = [];
-  let queueChanged = false;
-  let framePending = false;
-
-  function added(line) {
-    lines += 1;
-    fresh.push(line);
-    if (fresh.length > 2 * kLogLines) fresh = fresh.slice(-kLogLines);
-    if (!line.reply) {
-      if (question.length < kLogLines) question.push(line);
-      game.lastLines = [game.lastLines[1], line];
-    }
-    drawSoon();
-  }
-
-  function grown(line) {
-    if (line.row) grownLine = line;
-    drawSoon();
-  }
-
-  function drawSoon() {
-    if (framePending) return;
-    framePending = true;
-    requestAnimationFrame(draw);
-  }
-
-  // The log brought up to the game: at each of its waits and once a frame,
-  // however many lines come.
-  function draw() {
-    framePending = false;
-    if (grownLine !== null) grownLine.row.textContent = grownLine.text;
-    grownLine = null;
-    // A player scrolled up keeps their place: the rows in view stay put as
-    // rows leave the top, and where every row goes, as far from the end.
-    const fromEnd = following ? 0 : document.documentElement.scrollHeight - scrollY;
-    let kept = null;
-    let keptTop = 0;
-    let replaced = false;
-    if (fresh.length > 0) {
-      let newest = fresh;
-      // Lines never drawn are dropped, and with them those before them.
-      if (fresh.length > kLogLines) {
-        newest = fresh.slice(-kLogLines);
-        log.replaceChildren();
-        rows = 0;
-        replaced = true;
-      }
-      fresh = [];
-      const block = document.createDocumentFragment();
-      for (const line of newest) {
-        line.row = document.createElement('div');
-        line.row.textContent = line.text;
-        if (line.reply) line.row.className = 'reply';
-        block.append(line.row);
-      }
-      log.append(block);
-      rows += newest.length;
-      if (rows > kLogLines + kLogTrim) {
-        kept = log.children[rows - kLogLines];
-        if (!following) keptTop = kept.getBoundingClientRect().top;
-        for (; rows > kLogLines; rows--) log.firstChild.remove();
-      }
-      earlier.hidden = lines === rows;
-    }
-    if (queueChanged) drawQueue();
-    describe();
-    if (following) {
-      window.scrollTo(0, theEnd());
-    } else if (kept !== null) {
-      window.scrollBy(0, kept.getBoundingClientRect().top - keptTop);
-    } else if (replaced) {
-      window.scrollTo(0, document.documentElement.scrollHeight - fromEnd);
-    }
-  }
-
-  // Where the log's end is: the page's bottom, or on a screen too short for
-  // the question and all below it, the field's, so that the question's
-  // last kQuestionRows rows and the field are in view, the controls below.
-  function theEnd() {
-    const bottom = document.documentElement.scrollHeight - innerHeight;
-    const row = log.children[log.children.length - kQuestionRows];
-    if (!row || row.getBoundingClientRect().top + scrollY >= bottom) return bottom;
-    return Math.min(bottom, form.getBoundingClientRect().bottom + scrollY - innerHeight);
-  }
-
-  // Whether the log follows the game: until the player scrolls up, and
-  // again once they are back at the bottom, press "Na koniec" or reply.
-  let following = true;
-  const toEnd = document.getElementById('to-end');
-  function follow(on) {
-    following = on;
-    toEnd.hidden = on;
-  }
-  addEventListener('scroll', () => follow(scrollY >= theEnd() - kBottomSlack), {passive: true});
-  toEnd.addEventListener('click', () => {
-    follow(true);
-    draw();
-    field.focus();
-  });
-
-  // The replies sent ahead of the game, below the log until it reads them.
-  function drawQueue() {
-    queueChanged = false;
-    const {items, next} = game.replies;
-    const waiting = [];
-    let more = 0;
-    for (let i = next; i < items.length; i++) {
-      const reply = items[i];
-      if (reply.bytes !== undefined || reply.text === null || reply.replayed) continue;
-      if (waiting.length === kQueueShown) {
-        more = items.length - i;
-        break;
-      }
-      waiting.push(reply);
-    }
-    game.typed = game.typed.filter((reply) => reply.bytes === undefined);
-    if (more > 0) {
-      const typed = game.typed.filter((reply) => !waiting.includes(reply));
-      if (more > typed.length) waiting.push(`… i jeszcze ${more - typed.length}`);
-      waiting.push(...typed);
-    }
-    queue.replaceChildren(...waiting.map((reply) => {
-      const item = document.createElement('li');
-      item.textContent = typeof reply === 'string' ? reply : echoOf(reply.text);
-      return item;
-    }));
-    queue.hidden = waiting.length === 0;
-  }
-
-  // The field described by the question it answers, for a screen reader
-  // that comes back to it.
-  function describe() {
-    const rowsNow = question.filter((line) => line.row?.isConnected).map((line) => line.row);
-    if (rowsNow.length === described.length && rowsNow.every((row, i) => row === described[i])) return;
-    for (const row of described) row.removeAttribute('id');
-    described = rowsNow;
-    described.forEach((row, i) => {
-      row.id = `question-${i}`;
-    });
-    if (described.length > 0 && !field.disabled) {
-      field.setAttribute('aria-describedby', described.map((row) => row.id).join(' '));
-    } else {
-      field.removeAttribute('aria-describedby');
-    }
-  }
-
-  const say = (text) => {
-    status.textContent = text;
-  };
-
-  // Recall of the lines sent, as a shell's: Up and Down, the line being
-  // typed kept below the newest; a line sent twice in a row is kept once.
-  const recall = {lines: [], at: 0, draft: ''};
-  function remember(text) {
-    const line = text?.replace(/\n$/, '');
-    if (line && line !== recall.lines[recall.lines.length - 1]) recall.lines.push(line);
-    recall.at = recall.lines.length;
-    recall.draft = '';
-  }
-
   // A reply is kept as the page takes it, before the game reads it: a page
   // left during a long paste comes back with all of it.
-  function send(text, replayed = false, pasted = false) {
-    const reply = {text, replayed};
-    game.replies.items.push(reply);
+  function send(reply, replayed = false, pasted = false) {
+    const sent = {text: reply, replayed};
+    game.replies.items.push(sent);
     if (!replayed) {
-      keep(text);
-      if (!resumeButton.hidden) resumeButton.hidden = true;
+      keeping.keep(reply);
+      controls.playing();
     }
-    if (!replayed && !pasted && text !== null) game.typed.push(reply);
-    remember(text);
-    queueChanged = true;
-    drawSoon();
+    if (!replayed && !pasted && reply !== null) game.typed.push(sent);
+    input.remember(reply);
+    view.changed();
+    view.drawSoon();
     const take = game.waiting;
     if (take !== null) {
       game.waiting = null;
       log.dataset.game = 'playing';
-      sliceStart = performance.now();
+      text.slice();
       take();
     }
   }
@@ -610,16 +89,15 @@
   // that asked for it, and into the record.
   function begin(reply) {
     if (reply.text !== null) game.screen.echo(reply.text);
-    question = [];
+    view.asked();
     game.read.push(reply.text);
-    queueChanged = true;
   }
 
   function waitForPlayer(take) {
     replaying = false;
     game.waiting = take;
-    keepNow();
-    draw();
+    keeping.keepNow();
+    view.draw();
     // Where the game waits for the player, for whoever watches the page.
     log.dataset.game = 'waiting';
   }
@@ -630,240 +108,69 @@
     // What was sent and never read is dropped, as a process's unread input.
     game.replies.items = [];
     game.replies.next = 0;
-    queueChanged = true;
+    view.changed();
     replaying = false;
     field.disabled = true;
     sendButton.disabled = true;
     // The game ends with its score line and its farewell.
-    game.score = game.lastLines[0]?.text;
-    shareButton.hidden = game.score === undefined;
-    keepNow();
-    unshelve(kept.game);
-    draw();
-    field.removeAttribute('aria-describedby');
+    game.score = view.last()[0]?.text;
+    keeping.keepNow();
     const points = game.score?.match(/-?\d+/)?.[0];
     endLine.textContent = `Koniec gry${points ? `, wynik: ${points}` : ''}. Nową grę zaczyna przycisk „Nowa gra”.`;
-    endLine.hidden = false;
     label.textContent = 'Gra skończona, nie przyjmuje już odpowiedzi';
     game.endedAt = performance.now();
-    newGameButton.focus();
+    // Drawn to the page's end once all of it is there, so that the focused
+    // button is in view and the log follows on.
+    controls.ended(game.score);
+    view.draw();
+    field.removeAttribute('aria-describedby');
+    controls.focus();
     log.dataset.game = 'over';
   }
 
   function startGame(replies) {
     if (game !== null) game.replies.stopped = true;
-    game = {replies: {items: [], next: 0, stopped: false}, read: [], typed: [], waiting: null, over: false,
-            lastLines: [null, null]};
+    game = {replies: {items: [], next: 0, stopped: false}, read: [], typed: [], waiting: null, over: false};
     log.dataset.game = 'playing';
-    log.replaceChildren();
-    fresh = [];
-    grownLine = null;
-    rows = 0;
-    lines = 0;
-    question = [];
-    earlier.hidden = true;
-    shareButton.hidden = true;
-    say('');
+    view.reset();
+    endLine.textContent = '';
+    controls.started();
     form.hidden = false;
-    controls.hidden = false;
     field.disabled = false;
     sendButton.disabled = false;
     label.textContent = fieldName;
-    endLine.hidden = true;
-    follow(true);
     field.value = '';
     replaying = replies.length > 0;
     for (const reply of replies) send(reply, true);
-    game.screen = screen(added, grown, beep);
-    sliceStart = performance.now();
+    game.screen = text.screen(view.added, view.grown, beep);
+    text.slice();
     // A module the browser cannot compile (a host's policy that forbids
     // WebAssembly, a damaged page) throws here.
     try {
-      createRacingManager({readInput: reads(game.replies, begin, waitForPlayer), writeOutput: game.screen.write, endGame});
+      createRacingManager({readInput: text.reads(game.replies, begin, waitForPlayer), writeOutput: game.screen.write,
+                           endGame});
     } catch {
       cannotRun();
       return;
     }
     field.focus();
-  }
-
-  function newGame(record = '') {
-    resumeButton.hidden = true;
-    keepNewGame(record);
-    startGame(decode(record));
-  }
-
-  // Text with line ends, as a paste or dictation brings it: each line is
-  // sent in turn, the last stays in the field.
-  function insertLines(text) {
-    const before = field.value.slice(0, field.selectionStart ?? field.value.length);
-    const after = field.value.slice(field.selectionEnd ?? field.value.length);
-    const sentLines = (before + text).split(/\r\n|\r|\n/);
-    const last = sentLines.pop();
-    for (const line of sentLines) send(line + '\n', false, true);
-    keepNow();
-    field.value = last + after;
-    field.setSelectionRange(last.length, last.length);
-  }
-
-  form.addEventListener('submit', (event) => {
-    event.preventDefault();
-    if (field.disabled) return;
-    send(field.value + '\n');
-    field.value = '';
-    follow(true);
-    field.focus();
-  });
-  // A tap on "Wyślij" leaves the focus, and a phone's keyboard, in the field.
-  sendButton.addEventListener('mousedown', (event) => event.preventDefault());
-
-  field.addEventListener('keydown', (event) => {
-    const plain = !event.altKey && !event.metaKey;
-    // Ctrl-D, as at a POSIX terminal: it sends what is typed as it is, and
-    // on an empty field it ends the input.
-    if (event.ctrlKey && plain && event.key.toLowerCase() === 'd') {
-      event.preventDefault();
-      send(field.value === '' ? null : field.value);
-      field.value = '';
-    } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && plain && !event.ctrlKey &&
-               !event.shiftKey && !event.isComposing) {
-      event.preventDefault();
-      const at = recall.at + (event.key === 'ArrowUp' ? -1 : 1);
-      if (at < 0 || at > recall.lines.length) return;
-      if (recall.at === recall.lines.length) recall.draft = field.value;
-      recall.at = at;
-      field.value = at === recall.lines.length ? recall.draft : recall.lines[at];
-      field.setSelectionRange(field.value.length, field.value.length);
-    }
-  });
-
-  field.addEventListener('paste', (event) => {
-    const text = event.clipboardData?.getData('text/plain') ?? '';
-    if (!/[\r\n]/.test(text)) return;
-    event.preventDefault();
-    insertLines(text);
-  });
-
-  // Other ways text arrives with line ends (dictation, a keyboard's own
-  // insertion), which a one-line field would otherwise join into one.
-  field.addEventListener('beforeinput', (event) => {
-    if (typeof event.data !== 'string' || !/[\r\n]/.test(event.data)) return;
-    event.preventDefault();
-    insertLines(event.data);
-  });
-
-  // A game under way is dropped only once the player says so.
-  newGameButton.addEventListener('click', (event) => {
-    if (event.detail === 0 && game.over && performance.now() - game.endedAt < kEndGraceMs) return;
-    if (!game.over && (game.read.length > 0 || game.replies.items.length > game.replies.next)) {
-      confirmDialog.showModal();
-    } else {
-      newGame();
-    }
-  });
-  // The field takes the focus as the dialog closes, once the browser has
-  // given it back to "Nowa gra", and not a task later, when the close event
-  // comes: a key typed meanwhile would press "Nowa gra".
-  const keepPlaying = (event) => {
-    event.preventDefault();
-    confirmDialog.close();
-    if (!field.disabled) field.focus();
-  };
-  confirmDialog.addEventListener('cancel', keepPlaying);
-  document.getElementById('confirm-new').addEventListener('click', () => {
-    confirmDialog.close();
-    newGame();
-  });
-  document.getElementById('confirm-keep').addEventListener('click', keepPlaying);
-  const rules = document.getElementById('rules');
-  document.getElementById('rules-open').addEventListener('click', () => rules.showModal());
-  document.getElementById('rules-close').addEventListener('click', () => rules.close());
-
-  let saving = false;
-  saveButton.addEventListener('click', async () => {
-    if (saving) return;
-    saving = true;
-    let text;
-    try {
-      text = await recordOf(game.read.slice());
-    } finally {
-      saving = false;
-    }
-    const two = (n) => String(n).padStart(2, '0');
-    const now = new Date();
-    const link = document.createElement('a');
-    link.download = `racing-manager-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
-      `${two(now.getHours())}${two(now.getMinutes())}.txt`;
-    link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    say(`Zapisano przebieg gry w pliku ${link.download}.`);
-  });
-
-  // Shared where the browser can share, as a phone's does; copied where it
-  // cannot.
-  const canShare = typeof navigator.share === 'function';
-  if (canShare) shareButton.textContent = 'Udostępnij wynik';
-  shareButton.addEventListener('click', async () => {
-    const text = `${document.title}: ${game.score}`;
-    const data = hosted ? {title: document.title, text, url: location.href} : {title: document.title, text};
-    if (canShare && (navigator.canShare?.(data) ?? true)) {
-      // A share the player closes is no error.
-      try {
-        await navigator.share(data);
-      } catch {}
-      return;
-    }
-    try {
-      await navigator.clipboard.writeText(hosted ? `${text} ${location.href}` : text);
-      say('Skopiowano wynik do schowka.');
-    } catch {
-      say(`Nie udało się skopiować wyniku. ${text}`);
-    }
-  });
-
-  // Served from a host, the page is an application to install and to play
-  // offline: its manifest, and the worker that keeps it. From disk it asks
-  // for nothing. A new version the worker has ready waits for the player's
-  // word: the page is never swapped under a game, which comes back in it.
-  if (hosted) {
-    const parts = document.getElementById('hosted');
-    document.head.append(parts.content.cloneNode(true));
-    const workers = navigator.serviceWorker;
-    const update = document.getElementById('update');
-    let updating = false;
-    const offer = (worker) => {
-      if (!worker || !workers.controller) return;
-      update.hidden = false;
-      document.getElementById('update-load').onclick = () => {
-        updating = true;
-        keepNow();
-        worker.postMessage('update');
-      };
-    };
-    workers?.addEventListener('controllerchange', () => updating && location.reload());
-    workers?.register(parts.dataset.worker).then((registration) => {
-      offer(registration.waiting);
-      registration.addEventListener('updatefound', () => {
-        const worker = registration.installing;
-        worker?.addEventListener('statechange', () => worker.state === 'installed' && offer(worker));
-      });
-    }).catch(() => {});
+    controls.offer();
   }
 
   // In a task of its own, after the script's: two short tasks keep the
-  // page answering on a slow phone where one long one would not. A tab with
-  // no game of its own offers the newest on the shelf.
-  setTimeout(() => {
-    const replies = resumed();
-    startGame(replies);
-    const other = replies.length === 0 && shelved();
-    if (other) {
-      resumeButton.hidden = false;
-      resumeButton.onclick = () => {
-        unshelve(other.game);
-        newGame(other.record);
-      };
-    }
-  }, 0);
+  // page answering on a slow phone where one long one would not.
+  setTimeout(async () => startGame(await keeping.resumed()), 0);
+
+  return {
+    get game() {
+      return game;
+    },
+    send, startGame,
+    // The tab's game, finished or dropped, forgotten for a new one.
+    newGame: () => {
+      keeping.renewed();
+      startGame([]);
+    },
+    untouched: () => game.read.length === 0 && game.replies.items.length === 0,
+  };
 })();
