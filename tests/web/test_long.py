@@ -39,9 +39,6 @@ class ScrollbackTest(PageTestCase):
     def distance_from_bottom(self):
         return self.run_js('return document.documentElement.scrollHeight - innerHeight - scrollY')
 
-    def rows(self):
-        return self.run_js("return document.querySelectorAll('#log > div > div').length")
-
     def test_a_player_scrolled_up_stays_there_while_lines_arrive(self):
         # The game reads a part of the paste at each step, never all of
         # it: the lines the test checks have come, and the replies left
@@ -65,17 +62,16 @@ class ScrollbackTest(PageTestCase):
                 try:
                     # As many rows as more lines than the log keeps leave.
                     self.let_read(3000)
-                    flooded = self.rows()
-                    # Some hundred lines each second, a row more than the
-                    # log keeps going from its top every few frames; not a
-                    # whole number of the log's blocks, which would leave
-                    # it as a flood does.
+                    # Some hundred lines each second, the log's oldest rows
+                    # going from its top now and then.
                     self.run_js('window.trickle(1, 105)')
                     up()
                     self.wait_until(lambda: self.distance_from_bottom() > 300,
                                     'the log did not scroll up, or pulled the player back at once')
                     for arriving, more in (('lines', 0), ('more lines than the log keeps', 3000)):
                         scrolled = self.distance_from_bottom()
+                        self.run_js("for (const row of document.querySelectorAll('#log > div > div')) "
+                                    "row.dataset.seen = ''")
                         self.let_read(more)
                         self.assertGreater(self.distance_from_bottom(), 300,
                                            f'{arriving}: the log pulled the player back down')
@@ -84,9 +80,9 @@ class ScrollbackTest(PageTestCase):
                         if self.run_js('return scrollY') > 0:
                             self.assertGreaterEqual(self.distance_from_bottom(), scrolled - 1,
                                                     f'{arriving}: the log moved the player towards its end')
-                        if not more:
-                            self.assertGreater(self.rows(), flooded,
-                                               'no more rows than a flood leaves: the flood would show nothing')
+                        if more:
+                            self.assertFalse(self.run_js("return document.querySelector('#log [data-seen]') !== null"),
+                                             'the flood left rows the player saw: it would show nothing')
                     self.assertTrue(self.driver.find_element(By.ID, 'to-end').is_displayed(), 'no "Na koniec"')
                     back()
                     self.wait_until(lambda: self.distance_from_bottom() <= 8, 'not back at the bottom')
