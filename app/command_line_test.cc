@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include "career/championship.h"
 #include "career/races.h"
 #include "career/rules.h"
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace {
 

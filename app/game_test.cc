@@ -9,7 +9,7 @@
 
 #include "career/championship.h"
 #include "career/rules.h"
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/game.h"
 #include "console/console.h"
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "career/expected_lines.h"
 #include "career/rules.h"
-#include "career/testing.h"
 
 namespace career {
 namespace {

@@ -5,7 +5,7 @@
 # the machine and all of their hardening, then built by the machine's cross
 # GCC and installed into the build tree, once; a later configure finds it
 # there. The C library alone: no shared library, no wrapper, no fts (which
-# Debian adds and the game does not use). tools/components takes what the
+# Debian adds and the game does not use). tools/notices takes what the
 # game links of it for the source package's own, named by the directory,
 # with the package's copyright.
 # Sets RACING_MUSL_BUILT, the directory of its lib/ and include/.

@@ -81,11 +81,11 @@ else()
            "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/racing-manager")
     add_custom_command(
       OUTPUT ${racing_copyright}
-      COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/components dep5
+      COMMAND ${RACING_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/notices dep5
               ${racing_copyright_project} ${racing_copyright}
               ${racing_packaged_game} ${RACING_LINK_MAP}
       DEPENDS racing-manager ${racing_copyright_project}
-              ${PROJECT_SOURCE_DIR}/tools/components ${PROJECT_SOURCE_DIR}/cmake/components
+              ${PROJECT_SOURCE_DIR}/tools/notices ${PROJECT_SOURCE_DIR}/cmake/components
       COMMENT "Writing the .deb's copyright: the game's and what it holds"
       VERBATIM)
     add_custom_target(racing_notices ALL

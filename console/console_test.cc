@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace console {
 namespace {

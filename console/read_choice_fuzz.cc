@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace {
 

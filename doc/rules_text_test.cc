@@ -11,7 +11,7 @@
 #include "career/championship.h"
 #include "career/races.h"
 #include "career/rules.h"
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace documents {
 namespace {

@@ -35,7 +35,7 @@ class StandardStreams final : public console::InputSource,
 
   /// Writes to standard error, which only the command line's usage errors
   /// use.
-  static void write_error(std::string_view bytes);
+  static void write_standard_error(std::string_view bytes);
 
   /// Shows the game in its colours, bright white on green, where the
   /// platform can: a console from now on, a terminal line by line, each
@@ -51,14 +51,14 @@ class StandardStreams final : public console::InputSource,
   /// written; empty when it all was, or when all that went wrong was a
   /// reader that had gone away, which wanted no more of it.
   [[nodiscard]] std::string_view write_failure() const {
-    return reason(write_error_);
+    return reason(output_error_);
   }
 
   /// The system's reason why standard input could not be read to its end,
   /// which lost every later reply; empty when it was, or when all that
   /// went wrong was a terminal that had become someone else's.
   [[nodiscard]] std::string_view read_failure() const {
-    return reason(read_error_);
+    return reason(input_error_);
   }
 
  private:
@@ -72,11 +72,11 @@ class StandardStreams final : public console::InputSource,
     return error == 0 ? std::string_view() : std::strerror(error);
   }
 
-  // The error of the first write that failed, and of the read that failed,
-  // in the platform's numbers; 0 for none, as ever on the page, whose
-  // streams cannot fail.
-  int write_error_ = 0;
-  int read_error_ = 0;
+  // The error of standard output's first write that failed, and of
+  // standard input's read that failed, in the platform's numbers; 0 for
+  // none, as ever on the page, whose streams cannot fail.
+  int output_error_ = 0;
+  int input_error_ = 0;
   // Standard input has ended: a read found nothing more to come, which a
   // console that could still answer must be told apart from.
   bool input_ended_ = false;
@@ -87,7 +87,7 @@ class StandardStreams final : public console::InputSource,
 class StandardError final : public console::OutputSink {
  public:
   bool write(std::string_view bytes) override {
-    StandardStreams::write_error(bytes);
+    StandardStreams::write_standard_error(bytes);
     return true;
   }
 };

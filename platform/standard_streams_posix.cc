@@ -153,8 +153,8 @@ std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
   // A terminal that refuses a read has become someone else's.
   if (input_is_terminal && errno == EIO) {
     note_hang_up();
-  } else if (read_error_ == 0) {
-    read_error_ = errno;
+  } else if (input_error_ == 0) {
+    input_error_ = errno;
   }
   return 0;
 }
@@ -167,11 +167,11 @@ bool StandardStreams::write(std::string_view bytes) {
   // Lost as to a reader that has gone.
   if (terminal_hung_up(output_is_terminal)) return false;
   const int error = errno;
-  if (!reader_gone(error) && write_error_ == 0) write_error_ = error;
+  if (!reader_gone(error) && output_error_ == 0) output_error_ = error;
   return false;
 }
 
-void StandardStreams::write_error(std::string_view bytes) {
+void StandardStreams::write_standard_error(std::string_view bytes) {
   static_cast<void>(write_all(STDERR_FILENO, bytes, false));
 }
 

@@ -38,7 +38,7 @@ bool StandardStreams::write(std::string_view bytes) {
 }
 
 // The page has one screen for both, as a console has.
-void StandardStreams::write_error(std::string_view bytes) {
+void StandardStreams::write_standard_error(std::string_view bytes) {
   racing_write_output(bytes.data(), bytes.size());
 }
 

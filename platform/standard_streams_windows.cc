@@ -69,7 +69,7 @@ std::size_t StandardStreams::read_some(char* buffer, std::size_t size) {
       kStdin, buffer, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
   if (count >= 0) return static_cast<std::size_t>(count);
   // The runtime gives a pipe whose writer has gone as the end of input.
-  if (read_error_ == 0) read_error_ = errno;
+  if (input_error_ == 0) input_error_ = errno;
   return 0;
 }
 
@@ -77,13 +77,13 @@ bool StandardStreams::write(std::string_view bytes) {
   if (write_all(kStdout, bytes)) return true;
   // A reader that has gone wanted no more; anything else lost what the
   // player meant to keep.
-  if (!windows_reader_gone(errno, _doserrno) && write_error_ == 0) {
-    write_error_ = errno;
+  if (!windows_reader_gone(errno, _doserrno) && output_error_ == 0) {
+    output_error_ = errno;
   }
   return false;
 }
 
-void StandardStreams::write_error(std::string_view bytes) {
+void StandardStreams::write_standard_error(std::string_view bytes) {
   static_cast<void>(write_all(kStderr, bytes));
 }
 

@@ -3,14 +3,14 @@
 # status, both of its outputs, and that no game was played: not one byte of
 # its standard input was read; with no argument, or `--` alone, the game
 # plays won_level1; an answer whose output fails ends as a game's does.
-#   check_command_line.sh [--crlf] [--launcher CMD] --texts PROGRAM GAME VERSION TRANSCRIPTS_DIR
+#   check_command_line.sh [--crlf] [--wine] --texts PROGRAM VERSION TRANSCRIPTS_DIR [EMULATOR...] GAME
 # --crlf expects every line the game writes to end in CR LF, as a Windows
-# build in text mode writes it; --launcher runs GAME through CMD. What each
-# command line answers, word for word, is the command line's own (its unit
-# test holds the words): PROGRAM, the build's racing-texts, gives it.
+# build in text mode writes it. What each command line answers, word for
+# word, is the command line's own (its unit test holds the words): PROGRAM,
+# the build's racing-texts, gives it.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "game version transcripts" "$@"
+. "$(dirname "$0")/test_lib.sh"
+start_game_check "version transcripts" "$@"
 with_line_ends "$transcripts/won_level1.in" "$work/input"
 with_line_ends "$transcripts/won_level1.out" "$work/game"
 
@@ -33,13 +33,13 @@ for entry in "${cases[@]}"; do
   read -r -a argv <<<"$arguments"
   case_name=$arguments
   answered=0
-  "${launcher[@]}" "$texts" answer "${argv[@]}" >"$work/out.said" 2>"$work/err.said" ||
+  "${emulator[@]}" "$texts" answer "${argv[@]}" >"$work/out.said" 2>"$work/err.said" ||
     answered=$?
   [ "$answered" = "$status" ] || fail "the command line answers with status $answered, not $status"
   with_line_ends "$work/out.said" "$work/stdout.expected"
   with_line_ends "$work/err.said" "$work/stderr.expected"
   got=0
-  { run_game -- "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
+  { "${emulator[@]}" "$game" "${argv[@]}" >"$work/stdout" 2>"$work/stderr" || got=$?
     cat >"$work/unread"; } <"$work/input"
   [ "$got" = "$status" ] || fail "status $got, expected $status"
   cmp -s "$work/input" "$work/unread" || fail "the game read its input"
@@ -56,15 +56,19 @@ done
 case_name=
 # An answer's output fails as a game's does: into a reader that has gone,
 # silently with status 0; into a full disk, said once, with status 1.
+# A pipe whose reader has gone before the game starts: the writer opened
+# on a FIFO that a read-write descriptor held open, and that closed.
+mkfifo "$work/gone"
+exec {held}<>"$work/gone" {gone}>"$work/gone" {held}<&-
 for argument in --help --version; do
   case_name="$argument, its reader gone"
   got=0
-  run_game --reader-gone -- "$argument" 2>"$work/stderr" || got=$?
+  "${emulator[@]}" "$game" "$argument" 1>&"$gone" 2>"$work/stderr" || got=$?
   [ "$got" = 0 ] || fail "status $got, expected 0"
   [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"
   case_name="$argument, into a full disk"
   got=0
-  run_game -- "$argument" >/dev/full 2>"$work/stderr" || got=$?
+  "${emulator[@]}" "$game" "$argument" >/dev/full 2>"$work/stderr" || got=$?
   [ "$got" = 1 ] || fail "status $got, expected 1"
   game_text write-error "No space left on device" >"$work/said"
   with_line_ends "$work/said" "$work/stderr.expected"
@@ -78,7 +82,7 @@ game_text answer --version | grep -qF " $version" ||
 # With no argument, or only the end of the options: the game, as always.
 for arguments in "" --; do
   got=0
-  run_game -- $arguments <"$work/input" >"$work/stdout" 2>"$work/stderr" || got=$?
+  "${emulator[@]}" "$game" $arguments <"$work/input" >"$work/stdout" 2>"$work/stderr" || got=$?
   [ "$got" = 0 ] || fail "with '$arguments', the game ended with status $got"
   expect_same "$work/game" "$work/stdout" "with '$arguments', not the game of won_level1"
   [ ! -s "$work/stderr" ] || fail "standard error: $(cat -A "$work/stderr")"

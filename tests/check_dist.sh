@@ -17,9 +17,14 @@ transcripts=$tests/transcripts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+# Each check whole within half an hour: outside CTest, whose TIMEOUT ends
+# the suite's, coreutils' timeout ends a game that hangs.
 check() {  # SCRIPT ARGUMENT...
   echo "== $*"
-  bash "$tests/$1" "${@:2}" || { [ $? -eq 77 ] && [ "$1" != check_linux_packages.sh ]; } || status=1
+  local got=0
+  timeout 1800 bash "$tests/$1" "${@:2}" || got=$?
+  [ "$got" -ne 124 ] || echo "FAIL: $1 still ran after half an hour, and was stopped"
+  [ "$got" -eq 0 ] || { [ "$got" -eq 77 ] && [ "$1" != check_linux_packages.sh ]; } || status=1
 }
 
 host=$(uname -m) found=0
@@ -27,12 +32,14 @@ for tarball in "$dist"/racing-manager-*-linux-*.tar.gz; do
   [ -f "$tarball" ] || continue
   found=1
   machine=${tarball##*-linux-} machine=${machine%.tar.gz}
-  qemu=
+  emulator=()
   if [ "$machine" != "$host" ]; then
+    # The table's qemu-user and its options, a word each.
     qemu=$("$source/tools/machines" --of "$machine" qemu) ||
       { echo "FAIL: no line of cmake/linux-machines for $tarball"; status=1; continue; }
+    read -r -a emulator <<<"$qemu"
   fi
-  check check_linux_packages.sh tarball "$tarball" "$source" "$transcripts" "$qemu"
+  check check_linux_packages.sh tarball "$tarball" "$source" "$transcripts" "${emulator[@]}"
 done
 native=$(dpkg --print-architecture)
 for deb in "$dist"/*.deb; do
@@ -54,7 +61,7 @@ for zip in "$dist"/*-win64.zip; do
   found=1
   export WINEPREFIX=$work/wineprefix
   bash "$source/cmake/wine-run" --start
-  check check_windows_zip.sh "$zip" "$transcripts" "$source/cmake/wine-run" "$source"
+  check check_windows_zip.sh "$zip" "$transcripts" "$source" "$source/cmake/wine-run"
   bash "$source/cmake/wine-run" --stop
 done
 # The web zip: the licence beside the page, which plays every transcript

@@ -3,8 +3,9 @@
 # holds it: the version (project()'s, stated nowhere else), the Download
 # table (the files dist makes, and what the .debs depend on), each
 # tools/need-packages shown, each case they show how to run, the limits
-# quoted, the game's lines, the page's controls, the benchmarks' targets and the oldest
-# Windows. No test reads a document's sentence otherwise.
+# quoted, the game's lines, the page's controls, the benchmarks' targets,
+# the presets and their kinds of checks, and the oldest Windows. No test
+# reads a document's sentence otherwise.
 #   check_documents.sh [--texts RACING_TEXTS] CASE SOURCE_DIR BUILD_DIR DEB_DIR
 #   check_documents.sh --list     the cases, as its `case` statement has them
 # BUILD_DIR is the build whose tests these are, whose list the test-examples
@@ -12,7 +13,7 @@
 # packages/*.deb), which the download-deb case reads.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_game_check "case_name source build deb_dir" "$@"
 
 # Every document a reader reads, the tarball's and the zip's READMEs and the
@@ -22,7 +23,7 @@ build=$(realpath -m "$build") deb_dir=$(realpath -m "$deb_dir")
 [ -z "$texts" ] || texts=$(realpath "$texts")
 cd "$source"
 documents=(README.md CONTRIBUTING.md doc/*.md doc/README-*.txt doc/racing-manager.6
-           doc/racing-manager.pl.6 bench/README.md)
+           doc/racing-manager.pl.6)
 version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "CMakeLists.txt's project() gives no version"
 
@@ -92,7 +93,7 @@ case $case_name in
     # The page's size as the build checks it, the static game's as its suite
     # does, and the lines the page's log keeps as its glue has them.
     # The limits' one reader, which the benchmarks judge by too.
-    . bench/lib.sh
+    . bench/bench_lib.sh
     page_bytes=$(limit web-page) game_bytes=$(limit static-game)
     log_lines=$(cat web/*.js | sed -n 's/.*const kLogLines = \([0-9]*\);.*/\1/p')
     [ -n "$page_bytes" ] && [ -n "$game_bytes" ] && [ -n "$log_lines" ] ||
@@ -193,14 +194,59 @@ case $case_name in
     ;;
 
   bench-targets)
-    # bench/README.md's target tables are those bench/run --targets prints
+    # doc/BENCHMARKS.md's target tables are those bench/game --targets prints
     # from bench/targets and the limits' homes, in order, byte for byte.
-    bench/run --targets >"$work/targets"
+    bench/game --targets >"$work/targets"
     awk '/^\| figure \| target \|$/ { inside = 1; if (n++) print "" }
       inside && /^\|/ { print; next }
-      { inside = 0 }' bench/README.md >"$work/shown"
+      { inside = 0 }' doc/BENCHMARKS.md >"$work/shown"
     diff "$work/targets" "$work/shown" ||
-      fail "bench/README.md's target tables are not bench/run --targets' (above: < its, > the README's): paste its output"
+      fail "doc/BENCHMARKS.md's target tables are not bench/game --targets' (above: < its, > the doc's): paste its output"
+    ;;
+
+  presets)
+    # BUILDING's table has a row for each preset of CMakePresets.json that
+    # is not hidden, and a row's kinds of RACING_CHECKS (those its tests'
+    # cell names) are the preset's: its own or an inherited value,
+    # CMakeLists.txt's default without one, none for a build without tests
+    # (BUILD_TESTING off, or dist).
+    /usr/bin/python3 - >"$work/presets" <<'EOF'
+import json
+import re
+presets = {p["name"]: p for p in json.load(open("CMakePresets.json"))["configurePresets"]}
+default = re.search(r"^set\(RACING_CHECKS ([a-z ]*) CACHE", open("CMakeLists.txt").read(), re.M)[1]
+
+
+def value(name, variable):
+    preset = presets[name]
+    if variable in preset.get("cacheVariables", {}):
+        return preset["cacheVariables"][variable]
+    inherits = preset.get("inherits", [])
+    for parent in [inherits] if isinstance(inherits, str) else inherits:
+        if value(parent, variable) is not None:
+            return value(parent, variable)
+    return None
+
+
+for name, preset in presets.items():
+    if preset.get("hidden"):
+        continue
+    checks = value(name, "RACING_CHECKS")
+    kinds = (default if checks is None else checks).replace(";", " ").split()
+    if value(name, "BUILD_TESTING") == "OFF" or value(name, "RACING_DIST") == "ON":
+        kinds = []
+    print(" ".join([name] + sorted(kinds)))
+EOF
+    sed -n '/^| preset | what it builds | the tests it registers |/,/^$/p' doc/BUILDING.md |
+      tail -n +3 | sed '/^$/d' >"$work/rows"
+    [ -s "$work/rows" ] || fail "doc/BUILDING.md has no table of the presets"
+    while IFS='|' read -r _ name _ tests _; do
+      name=${name//[ \`]/}
+      kinds=$(grep -oE '`(terminal|tools)`' <<<"$tests" | tr -d '`' | sort | paste -sd ' ' || true)
+      echo "$name${kinds:+ $kinds}"
+    done <"$work/rows" >"$work/table"
+    diff <(sort "$work/presets") <(sort "$work/table") ||
+      fail "BUILDING's table of the presets is not CMakePresets.json's presets and their RACING_CHECKS (above: < the presets, > the table)"
     ;;
 
   windows-versions)

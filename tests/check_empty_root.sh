@@ -3,14 +3,14 @@
 # that it needs no library, loader or file of the system's. Another
 # machine's game has its emulator beside it, itself a static program.
 # Needs root, or user namespaces for unshare; exits 77 (skipped) without.
-#   check_empty_root.sh [--launcher CMD] GAME TRANSCRIPTS_DIR
+#   check_empty_root.sh TRANSCRIPTS_DIR [EMULATOR...] GAME
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "built_game transcripts" "$@"
+. "$(dirname "$0")/test_lib.sh"
+start_game_check "transcripts" "$@"
 
 root=$work/root
 mkdir "$root"
-cp "$built_game" "$root/game"
+cp "$game" "$root/game"
 if [ "$(id -u)" -eq 0 ]; then
   enter=(chroot "$root")
 elif unshare --map-root-user true 2>/dev/null; then
@@ -19,17 +19,12 @@ else
   echo "neither root nor user namespaces: skipped"
   exit 77
 fi
-# The driver starts the root's copy, or the emulator's copy beside it.
-if [ ${#launcher[@]} -gt 0 ]; then
-  cp "$(command -v "${launcher[0]}")" "$root/emulator"
-  launcher=("${enter[@]}" /emulator "${launcher[@]:1}")
+# The root's copy runs, or the emulator's copy beside it runs it.
+if [ ${#emulator[@]} -gt 0 ]; then
+  cp "$(command -v "${emulator[0]}")" "$root/emulator"
+  emulator=("${enter[@]}" /emulator "${emulator[@]:1}")
 else
-  launcher=("${enter[@]}")
+  emulator=("${enter[@]}")
 fi
-game=/game
-status=0
-run_game -- <"$transcripts/won_level1.in" >"$work/stdout" 2>"$work/stderr" || status=$?
-[ "$status" -eq 0 ] || fail "the game in a root of its own ended with status $status: $(head -c 300 "$work/stderr")"
-[ ! -s "$work/stderr" ] || fail "standard error is not empty: $(head -c 300 "$work/stderr")"
-expect_same "$transcripts/won_level1.out" "$work/stdout" \
-  "the game in a root of its own played won_level1 wrongly"
+bash "$tests_dir/run_transcript.sh" "$transcripts/won_level1.in" "$transcripts/won_level1.out" \
+  "${emulator[@]}" /game || fail "the game in a root of its own played won_level1 wrongly (above)"

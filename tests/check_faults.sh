@@ -3,14 +3,14 @@
 # plays to its end, having read its replies to the end, with exit status 0;
 # or, where its output was lost or its input could not be read, with exit
 # status 1 and the reason in one line on standard error.
-#   check_faults.sh [--crlf] [--launcher CMD [--wine]] --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
+#   check_faults.sh [--crlf] [--wine] --texts PROGRAM CASE TRANSCRIPTS_DIR [EMULATOR...] GAME
 #   check_faults.sh --list     the cases, as its `case` statement has them
-# --crlf expects the golden transcripts' line feeds as CR LF; --launcher runs
-# GAME through CMD (an emulator), --wine says that CMD is Wine; PROGRAM is
-# the build's racing-texts.
+# --crlf expects the golden transcripts' line feeds as CR LF; --wine says
+# that the EMULATOR is Wine; PROGRAM is the build's racing-texts. A game
+# that hangs is CTest's to end, by the test's TIMEOUT.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "case_name game transcripts" "$@"
+. "$(dirname "$0")/test_lib.sh"
+start_game_check "case_name transcripts" "$@"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A golden transcript with the line ends the game writes.
@@ -61,9 +61,10 @@ add_peaks_kib() {  # ARRAY INPUT
   local -n peaks=$1
   local peak
   for _ in 1 2 3 4 5; do
-    run_game --peak "$work/peak" -- <"$2" >/dev/null 2>"$work/stderr" ||
+    # GNU time's figure is its last line, after any about the status.
+    /usr/bin/time -f %M -o "$work/peak" "${emulator[@]}" "$game" <"$2" >/dev/null 2>"$work/stderr" ||
       fail "the game reading $2 ended with status $?: $(head -c 300 "$work/stderr")"
-    peak=$(cat "$work/peak")
+    peak=$(tail -n 1 "$work/peak")
     [[ $peak =~ ^[0-9]+$ ]] || fail "/usr/bin/time gave no peak: $peak"
     peaks+=("$peak")
   done
@@ -81,7 +82,7 @@ expect_golden_in_bounded_memory() {  # INPUT GOLDEN SMALL_INPUT
   [ -x /usr/bin/time ] ||
     fail "peak memory is measured with /usr/bin/time, which is missing: install the package time"
   local status=0
-  run_game -- <"$1" >"$work/stdout" 2>"$work/stderr" || status=$?
+  "${emulator[@]}" "$game" <"$1" >"$work/stdout" 2>"$work/stderr" || status=$?
   expect_status_0 "$status" "the game"
   expect_quiet_stderr
   expect_same "$(golden "$2")" "$work/stdout" "the output differs from $2's"
@@ -101,7 +102,7 @@ case $case_name in
     # left unread: nothing but white space and the marker.
     spread_replies "$transcripts/won_level1.in" >"$work/spread"
     status=0
-    { run_game -- >&- 2>"$work/stderr" || status=$?; cat >"$work/rest"; } <"$work/spread"
+    { "${emulator[@]}" "$game" >&- 2>"$work/stderr" || status=$?; cat >"$work/rest"; } <"$work/spread"
     expect_write_error "$status" "Bad file descriptor"
     [ "$(tr -d ' \n' <"$work/rest")" = MARKER ] ||
       fail "the game stopped reading before its last reply"
@@ -124,7 +125,7 @@ case $case_name in
       head -c 600007 "$work/spread" || written=$?
       echo "$written" >"$work/writer"; } >"$work/in" &
     status=0
-    run_game -- <"$work/in" >"$work/out" 2>"$work/stderr" || status=$?
+    "${emulator[@]}" "$game" <"$work/in" >"$work/out" 2>"$work/stderr" || status=$?
     wait
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
@@ -135,8 +136,8 @@ case $case_name in
 
   reader-takes-ten-bytes)
     status=0
-    run_game -- <"$transcripts/won_level1.in" 2>"$work/stderr" | head -c 10 >"$work/first" ||
-      status=$?
+    "${emulator[@]}" "$game" <"$transcripts/won_level1.in" 2>"$work/stderr" |
+      head -c 10 >"$work/first" || status=$?
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
     [ "$(wc -c <"$work/first")" -eq 10 ] || fail "the reader did not get its ten bytes"
@@ -156,7 +157,8 @@ case $case_name in
 
   dev-full)
     status=0
-    run_game -- <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr" || status=$?
+    "${emulator[@]}" "$game" <"$transcripts/won_level1.in" >/dev/full 2>"$work/stderr" ||
+      status=$?
     expect_write_error "$status" "No space left on device"
     ;;
 
@@ -169,16 +171,16 @@ case $case_name in
       echo "SKIP: no mount namespace can be made here"
       exit 77
     }
-    # The driver runs the game in there, on a file of the full system.
+    # The game runs in there, on a file of the full system.
     mkdir "$work/full"
-    wrapper=("${namespace[@]}" bash -c '
+    status=0
+    "${namespace[@]}" bash -c '
       dir=$1
       shift
       mount -t tmpfs -o size=16k tmpfs "$dir" || exit 99
       head -c 100000 /dev/zero >"$dir/fill" 2>/dev/null
-      exec "$@" >"$dir/game.txt"' bash "$work/full")
-    status=0
-    run_game -- <"$transcripts/won_level1.in" 2>"$work/stderr" || status=$?
+      exec "$@" >"$dir/game.txt"' bash "$work/full" "${emulator[@]}" "$game" \
+      <"$transcripts/won_level1.in" 2>"$work/stderr" || status=$?
     [ "$status" -ne 99 ] || fail "no file system could be mounted: $(cat "$work/stderr")"
     expect_write_error "$status" "No space left on device"
     ;;
@@ -188,12 +190,12 @@ case $case_name in
     # unlike one that ended, is said once at the end and fails the game.
     status=0
     case $case_name in
-      stdin-closed) run_game -- <&- >"$work/stdout" 2>"$work/stderr" || status=$? ;;
-      stdin-dev-null) run_game -- </dev/null >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+      stdin-closed) "${emulator[@]}" "$game" <&- >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+      stdin-dev-null)
+        "${emulator[@]}" "$game" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+      # A directory opens for reading, and no read of it succeeds.
       stdin-directory)
-        # The driver, in Python, cannot start on a directory; the game can.
-        wrapper=(bash -c 'exec "$@" <"$0"' "$transcripts")
-        run_game -- >"$work/stdout" 2>"$work/stderr" || status=$? ;;
+        "${emulator[@]}" "$game" <"$transcripts" >"$work/stdout" 2>"$work/stderr" || status=$? ;;
     esac
     expect_same "$(golden empty_input)" "$work/stdout" \
       "the game without input did not play every reply as 0"
@@ -234,24 +236,14 @@ case $case_name in
     plain_lines=$(wc -l <"$transcripts/level4_then_input_ends.out")
     expected=$((plain_lines + refusals * block_lines))
     status=0
-    run_game -- <"$work/input" 2>"$work/stderr" | awk 'END { print NR; print }' >"$work/summary" ||
-      status=$?
+    "${emulator[@]}" "$game" <"$work/input" 2>"$work/stderr" |
+      awk 'END { print NR; print }' >"$work/summary" || status=$?
     expect_status_0 "$status" "the game"
     expect_quiet_stderr
     { read -r lines; IFS= read -r last; } <"$work/summary"
     [ "$lines" -eq "$expected" ] || fail "$lines lines, expected $expected"
     [ "${last%$'\r'}" = "$(tail -n 1 "$transcripts/won_level1.out")" ] ||
       fail "the last line is '$last', not the farewell"
-    ;;
-
-  valgrind)
-    wrapper=(valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all
-      --errors-for-leak-kinds=all)
-    status=0
-    run_game -- <"$transcripts/won_level1.in" >"$work/stdout" 2>"$work/stderr" || status=$?
-    [ "$status" -eq 0 ] || fail "valgrind reports: $(cat "$work/stderr")"
-    expect_quiet_stderr
-    expect_same "$(golden won_level1)" "$work/stdout" "the output differs under valgrind"
     ;;
 
   *)

@@ -9,7 +9,7 @@
 # Needs root and the Debian mirror; exits 77 (skipped) without either.
 #   check_foreign_deb.sh DEB QEMU|none TRANSCRIPTS_DIR
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 deb=$1 qemu=$2 transcripts=$3
 [ "$(id -u)" -eq 0 ] || { echo "not root: skipped"; exit 77; }
 start_check "$@"
@@ -27,11 +27,11 @@ dpkg --root="$root" --force-architecture --force-depends --force-script-chrootle
 game=/usr/games/$(dpkg-deb -f "$deb" Package)
 [ -x "$root$game" ] || fail "no $game after installing"
 if [ "$qemu" = none ]; then
-  launcher=(chroot "$root")
+  emulator=(chroot "$root")
 else
   mkdir -p "$root/usr/local/bin"
   cp "$(command -v "$qemu")" "$root/usr/local/bin/qemu"
-  launcher=(chroot "$root" /usr/local/bin/qemu)
+  emulator=(chroot "$root" /usr/local/bin/qemu)
 fi
 
 played=0
@@ -39,9 +39,8 @@ for input in "$transcripts"/*.in; do
   expected=${input%.in}.out
   [ -f "$expected" ] || continue
   case_name=$(basename "$input" .in)
-  run_game -- <"$input" >"$work/stdout" 2>"$work/stderr" ||
-    fail "the installed game ended with status $?: $(head -c 300 "$work/stderr")"
-  expect_same "$expected" "$work/stdout" "the installed game played it wrongly"
+  bash "$tests_dir/run_transcript.sh" "$input" "$expected" "${emulator[@]}" "$game" ||
+    fail "the installed game played it wrongly (above)"
   played=$((played + 1))
 done
 case_name=

@@ -33,16 +33,16 @@
 #     shell's lines
 #   read-refused: a game in the background whose terminal refuses its read
 #     (SIGTTIN ignored), with no hang-up: it ends quietly, status 0
-#   check_job_control.sh --texts PROGRAM SHELL GAME TRANSCRIPTS_DIR [CASE...]
+#   check_job_control.sh --texts PROGRAM SHELL CASE TRANSCRIPTS_DIR GAME
 #   check_job_control.sh --list [SHELL]
-# Without CASEs it runs the SHELL's list: every case in bash; in the others,
-# those where what the shell does around the game matters. --list without a
-# SHELL prints every shell's, each as SHELL.CASE, a test of CMake's each.
+# The SHELL's cases are every case in bash; in the others, those where what
+# the shell does around the game matters. --list without a SHELL prints
+# every shell's, each as SHELL.CASE, a test of CMake's each.
 # The game's colour sequences are the golden files of tests/terminal. The
 # driver starts the shell, finds the game's process in the pane's session
 # and tells when it waits for a reply.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 every_shell=(ctrl-z killed-in-handler stops-in-a-row sigstop hang-up
   inner-shell-dies stop-overtaken continue-then-end)
 bash_only=(ctrl-z-bg started-in-background ending-keys signals-while-paused
@@ -57,9 +57,7 @@ if [ "${1:-}" = --list ]; then
   fi
   exit 0
 fi
-start_game_check "shell game transcripts" "$@"
-cases=("${arguments[@]}")
-[ ${#cases[@]} -gt 0 ] || mapfile -t cases < <(shell_cases "$shell")
+start_game_check "shell case_name transcripts" "$@"
 case $shell in
   bash) shell_command='bash --norc --noprofile -i' ;;
   dash) shell_command='dash -i' ;;
@@ -82,7 +80,7 @@ failure_context() {
   screen | sed 's/^/  /'
 }
 # The game's colours.
-colours=$(terminal_bytes colours)
+colours=$(terminal_bytes game-colours)
 
 # The game's lines, as the golden game has them and as the game itself shows
 # where it reads: up to its first read, the level prompt, and the rest.
@@ -219,11 +217,8 @@ shows_within() { pane within:5 "shows:$1" 2>/dev/null; }  # TEXT
 # Presses Ctrl-S and waits until the terminal's output is paused.
 pause_output() { in_pane key:C-s within:5 paused; }
 
-for case_name in "${cases[@]}"; do
-  # A failure repeats the one case.
-  check_command=("$0" --texts "$texts" "$shell" "$game" "$transcripts" "$case_name")
-  new_round
-  case $case_name in
+new_round
+case $case_name in
   ctrl-z)
     start_game
     in_pane key:C-z within:30 "last-line:$prompt"
@@ -485,6 +480,5 @@ for case_name in "${cases[@]}"; do
     ;;
 
   *) echo "check_job_control.sh: no case $case_name" >&2; exit 2 ;;
-  esac
-done
+esac
 exit 0

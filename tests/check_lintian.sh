@@ -5,7 +5,7 @@
 #   check_lintian.sh DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_check "$@"
 command -v lintian >/dev/null || { echo "lintian is not installed: skipped"; exit 77; }
 debs=("$1"/*.deb)

@@ -5,10 +5,10 @@
 #   check_linux_packages.sh make-tarball BUILD_DIR SOURCE_DIR
 #     Configures the static release preset into BUILD_DIR, builds it and
 #     makes its tarball in BUILD_DIR/packages.
-#   check_linux_packages.sh tarball TARBALL SOURCE_DIR TRANSCRIPTS_DIR [LAUNCHER]
+#   check_linux_packages.sh tarball TARBALL SOURCE_DIR TRANSCRIPTS_DIR [EMULATOR...]
 #     Checks a tarball: the game, its page, README, NEWS, LICENSE and
-#     NOTICES; its game runs through LAUNCHER (an emulator) where one is
-#     given.
+#     NOTICES; its game runs through EMULATOR (qemu-user and its options)
+#     where one is given.
 #   check_linux_packages.sh make-deb BUILD_DIR SOURCE_DIR
 #     Configures the deb preset into BUILD_DIR, builds it and makes the
 #     .deb in BUILD_DIR/packages, as `cmake --workflow --preset deb` does.
@@ -17,11 +17,11 @@
 #     installs the same files with DESTDIR.
 # Each plays one golden transcript with the game it unpacked.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_check "$@"
 mode=$1 file=$2 source=$3 transcripts=${4:-}
 crlf=0
-launcher=()
+emulator=()
 version=$(sed -n 's/^project(racing-manager VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
 
 # A gzip file as Debian wants it (gzip -9n): whole, at the highest level,
@@ -85,7 +85,7 @@ expect_desktop_files() {  # ROOT VERSION
 # holds where `man 6` finds it.
 expect_manual_named() {  # ROOT
   local named
-  run_game -- --help </dev/null >"$work/help"
+  "${emulator[@]}" "$game" --help </dev/null >"$work/help"
   named=$(tail -n 1 "$work/help" | sed -n 's/.*man 6 \([^ ]*\)$/\1/p')
   [ -n "$named" ] || fail "the help names no man page in section 6: $(tail -n 1 "$work/help")"
   [ -f "$1/share/man/man6/$named.6.gz" ] || fail "the help names man 6 $named, which the package lacks"
@@ -114,9 +114,9 @@ configure_and_build() {  # PRESET
 }
 
 play() {
-  bash "$tests_dir/run_transcript.sh" ${launcher_command:+--launcher "$launcher_command"} \
-    "$game" "$transcripts/won_level1.in" \
-    "$transcripts/won_level1.out" || fail "the packaged game played won_level1 wrongly"
+  bash "$tests_dir/run_transcript.sh" "$transcripts/won_level1.in" \
+    "$transcripts/won_level1.out" "${emulator[@]}" "$game" ||
+    fail "the packaged game played won_level1 wrongly"
 }
 
 case $mode in
@@ -134,8 +134,7 @@ case $mode in
     ;;
 
   tarball)
-    launcher_command=${5:-}
-    [ -z "$launcher_command" ] || read -r -a launcher <<<"$launcher_command"
+    emulator=("${@:5}")
     mkdir "$work/root" && tar -xzf "$file" -C "$work/root"
     top=$(basename "$file" .tar.gz)
     [[ $top == racing-manager-$version-linux-* ]] || fail "the tarball $top is not of version $version"
@@ -156,7 +155,7 @@ LIST
     # reports, and how to run the game and read its pages where they are in
     # the tarball.
     game=$work/root/$top/bin/racing-manager
-    run_game -- --version </dev/null >"$work/version"
+    "${emulator[@]}" "$game" --version </dev/null >"$work/version"
     for readme in README README.en; do
       [ "$(head -1 "$work/root/$top/$readme")" = "$(cat "$work/version")" ] ||
         fail "$readme opens with '$(head -1 "$work/root/$top/$readme")', not the game's --version"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # What a shipped file holds of other projects, and the notices it carries:
-# tools/components on small cases of its own, and a build's notices
+# tools/notices on small cases of its own, and a build's notices
 # against its link.
 #   check_notices.sh CASE SOURCE_DIR [NOTICES MAP | PAGE NOTICES]
 #   check_notices.sh --list     the cases, as its `case` statement has them
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_tool_check "$@"
-components=$source/tools/components
+notices_tool=$source/tools/notices
 # The C library's archive that every machine with g++ has, for the cases'
 # links.
 c_library_dev=libc6-dev:$(dpkg --print-architecture)
@@ -25,7 +25,7 @@ case $case_name in
     # This build's notices name every file its link took, each in one
     # component's Files line.
     notices=$3 map=$4
-    "$components" linked "$map" >"$work/linked"
+    "$notices_tool" linked "$map" >"$work/linked"
     [ -s "$work/linked" ] || fail "the link took nothing from outside the build tree"
     tr -d '\r' <"$notices" | sed -n 's/^Files: //p' | tr ' ' '\n' >"$work/named"
     while read -r file; do
@@ -55,7 +55,7 @@ case $case_name in
     while IFS='%' read -r list status expected; do
       printf '%s\n' "$list" | tr ';' '\n' >"$work/components"
       got=0
-      RACING_COMPONENTS=$work/components "$components" notices game "$work/notices" \
+      RACING_COMPONENTS=$work/components "$notices_tool" notices game "$work/notices" \
         "$work/game.map" 2>"$work/err" || got=$?
       [ "$got" -eq "$status" ] ||
         fail "list '$list': status $got, not $status ($(cat "$work/err"))"
@@ -77,13 +77,13 @@ ROWS
     archive=$(dpkg -L "$c_library_dev" | grep '/libc\.a$' | head -1)
     map_taking "$archive" >"$work/game.map"
     mkdir -p "$work/stage/top-linux-x86_64/bin" "$work/stage/top-web" "$work/out"
-    "$components" notices game "$work/stage/top-linux-x86_64/NOTICES" "$work/game.map"
+    "$notices_tool" notices game "$work/stage/top-linux-x86_64/NOTICES" "$work/game.map"
     cp "$work/stage/top-linux-x86_64/NOTICES" "$work/stage/top-web/NOTICES"
     : >"$work/stage/top-linux-x86_64/bin/racing-manager"
     tar -czf "$work/out/top-linux-x86_64.tar.gz" -C "$work/stage" top-linux-x86_64
     (cd "$work/stage" && python3 -m zipfile -c "$work/out/top-web.zip" top-web)
     echo source >"$work/out/BUILDINFO"
-    SOURCE_DATE_EPOCH=0 "$components" sbom 9.9 "$work/out"/* >"$work/sbom.json"
+    SOURCE_DATE_EPOCH=0 "$notices_tool" sbom 9.9 "$work/out"/* >"$work/sbom.json"
     purl="pkg:deb/debian/${c_library_dev%:*}@$(dpkg-query -W -f '${Version}' "$c_library_dev")?arch=$(dpkg --print-architecture)"
     python3 - "$work/sbom.json" "$purl" >"$work/contains" <<'PY'
 import json, sys
@@ -103,7 +103,7 @@ PY
     ! grep -q '"name": "BUILDINFO"' "$work/sbom.json" || fail "the SBOM names BUILDINFO"
     rm "$work/stage/top-linux-x86_64/NOTICES"
     tar -czf "$work/out/top-linux-x86_64.tar.gz" -C "$work/stage" top-linux-x86_64
-    ! "$components" sbom 9.9 "$work/out"/* >/dev/null 2>"$work/err" ||
+    ! "$notices_tool" sbom 9.9 "$work/out"/* >/dev/null 2>"$work/err" ||
       fail "a game's tarball without notices made an SBOM"
     grep -qF 'top-linux-x86_64.tar.gz holds no notices' "$work/err" || fail "no such error: $(cat "$work/err")"
     ;;
@@ -119,7 +119,7 @@ PY
     printf 'Format: a copyright\nUpstream-Name: thing\n' >"$built/debian/copyright"
     echo 'thing | /debian-source/thing_[^/]+/built/lib/ | MIT | Copyright (c) thing' >"$work/components"
     map_taking "$built/built/lib/libthing.a" >"$work/game.map"
-    RACING_COMPONENTS=$work/components "$components" notices game \
+    RACING_COMPONENTS=$work/components "$notices_tool" notices game \
       "$work/stage/top-linux-x86_64/NOTICES" "$work/game.map" 2>"$work/err" ||
       fail "no notices of a file built from a source package: $(cat "$work/err")"
     for line in 'Package: src:thing (= 1.0-1)' 'Files: debian-source/thing_1.0-1/built/lib/libthing.a' \
@@ -130,7 +130,7 @@ PY
     ! grep -qF "$work" "$work/stage/top-linux-x86_64/NOTICES" || fail "the notices name the build tree $work"
     : >"$work/stage/top-linux-x86_64/bin/racing-manager"
     tar -czf "$work/out/top-linux-x86_64.tar.gz" -C "$work/stage" top-linux-x86_64
-    SOURCE_DATE_EPOCH=0 "$components" sbom 9.9 "$work/out"/* >"$work/sbom.json"
+    SOURCE_DATE_EPOCH=0 "$notices_tool" sbom 9.9 "$work/out"/* >"$work/sbom.json"
     grep -qF '"referenceLocator": "pkg:deb/debian/thing@1.0-1?arch=source"' "$work/sbom.json" ||
       fail "the SBOM names no source package thing: $(grep referenceLocator "$work/sbom.json")"
     ;;

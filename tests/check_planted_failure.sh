@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every case of the scripts that play the game with a game that exits
-# at once, and checks that each fails as a check must: status 1, its FAIL
-# line and a repro: line that runs it again, whatever step it was in.
-#   check_planted_failure.sh --texts PROGRAM TRANSCRIPTS_DIR
+# Runs every case of the scripts that play the game with PLANTED, a game
+# that exits at once, and checks that each fails as a check must: status 1,
+# its FAIL line and a repro: line that runs it again, whatever step it was
+# in. Under Wine (--wine), the cases of the Windows console's.
+#   check_planted_failure.sh [--wine] --texts PROGRAM TRANSCRIPTS_DIR [EMULATOR...] PLANTED
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_game_check "transcripts" "$@"
-planted=/bin/true
+planted=("${emulator[@]}" "$game")
 
 # SCRIPT and its ARGs, which plant the game, end with status 1 and say so.
 expect_planted_failure() {  # SCRIPT ARG...
@@ -25,20 +26,23 @@ expect_planted_failure() {  # SCRIPT ARG...
 
 if [ -n "$wine_option" ]; then
   for name in $(bash "$tests_dir/check_windows_console.sh" --list); do
-    expect_planted_failure check_windows_console.sh --launcher "${launcher[*]}" --wine \
-      --texts "$texts" "$name" "$texts" "$transcripts"
+    expect_planted_failure check_windows_console.sh --wine --texts "$texts" "$name" \
+      "$transcripts" "${planted[@]}"
   done
   exit 0
 fi
 
 for script in check_faults.sh check_stream_conditions.sh; do
   for name in $(bash "$tests_dir/$script" --list); do
-    expect_planted_failure "$script" --texts "$texts" "$name" "$planted" "$transcripts"
+    expect_planted_failure "$script" --texts "$texts" "$name" "$transcripts" "${planted[@]}"
   done
 done
-expect_planted_failure check_job_control.sh --texts "$texts" bash "$planted" "$transcripts"
-expect_planted_failure run_transcript.sh "$planted" "$transcripts/won_level1.in" \
-  "$transcripts/won_level1.out"
-expect_planted_failure check_command_line.sh --texts "$texts" "$planted" 0 "$transcripts"
-expect_planted_failure check_terminal_colours.sh --texts "$texts" "$planted" \
-  "$transcripts/won_level1.in"
+# The job-control check in bash, at its first case.
+mapfile -t job_control_cases < <(bash "$tests_dir/check_job_control.sh" --list bash)
+expect_planted_failure check_job_control.sh --texts "$texts" bash "${job_control_cases[0]}" \
+  "$transcripts" "${planted[@]}"
+expect_planted_failure run_transcript.sh "$transcripts/won_level1.in" \
+  "$transcripts/won_level1.out" "${planted[@]}"
+expect_planted_failure check_command_line.sh --texts "$texts" 0 "$transcripts" "${planted[@]}"
+expect_planted_failure check_terminal_colours.sh --texts "$texts" "$transcripts/won_level1.in" \
+  "${planted[@]}"

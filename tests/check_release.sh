@@ -4,7 +4,7 @@
 #   check_release.sh --list     the cases, as its `case` statement has them
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$here/test_lib.sh"
 start_tool_check "$@"
 unset SOURCE_DATE_EPOCH
 
@@ -290,7 +290,7 @@ ROWS
     game=$work/release/app/racing-manager
     { cmake --preset release -S "$source" -B "$work/release" -DRACING_VERSION_LABEL=1a2b3c4.dirty &&
         cmake --build "$work/release"; } >"$work/log" 2>&1 || { cat "$work/log"; fail "the labelled release build failed (above)"; }
-    run_game -- --version </dev/null >"$work/version"
+    "$game" --version </dev/null >"$work/version"
     [ "$(cat "$work/version")" = "racing-manager $labelled" ] || fail "--version says '$(cat "$work/version")'"
     SOURCE_DATE_EPOCH=1798070400 bash "$source/tools/ship" tarball "$work/release" x86_64 "$work"
     top=racing-manager-$labelled-linux-x86_64

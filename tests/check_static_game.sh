@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 readelf -lW "$game" >"$work/segments"
 readelf -hdW "$game" >"$work/dynamic"
-"$source/tools/components" linked "$map" >"$work/linked"
+"$source/tools/notices" linked "$map" >"$work/linked"
 ! grep -q INTERP "$work/segments" || fail "the game asks for a loader: $(grep -A1 INTERP "$work/segments")"
 ! grep -q '(NEEDED)' "$work/dynamic" || fail "the game needs libraries: $(grep '(NEEDED)' "$work/dynamic")"
 ! grep -E '/lib(stdc\+\+|supc\+\+|c\+\+|c\+\+abi|unwind)\.a$' "$work/linked" ||

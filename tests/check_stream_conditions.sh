@@ -2,7 +2,7 @@
 # Plays the built game under one condition of the world around its streams
 # and checks the whole outcome: every byte it wrote, how it ended, and that
 # it read its replies.
-#   check_stream_conditions.sh --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
+#   check_stream_conditions.sh --texts PROGRAM CASE TRANSCRIPTS_DIR GAME
 #   check_stream_conditions.sh --list
 # PROGRAM is the build's racing-texts, which gives the game's error lines; the
 # colours a terminal receives are the golden files of tests/terminal.
@@ -69,10 +69,10 @@
 #     file keeps the whole game, exit 0
 #   small-stack: ulimit -s 64
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "case_name game transcripts" "$@"
+. "$(dirname "$0")/test_lib.sh"
+start_game_check "case_name transcripts" "$@"
 
-colours=$(terminal_bytes colours) reset=$(terminal_bytes reset)
+colours=$(terminal_bytes game-colours) reset=$(terminal_bytes reset)
 golden=$transcripts/won_level1.out
 replies=$(tr '\n' ' ' <"$transcripts/won_level1.in")
 # Everything up to where the game first waits, for the level, and the rest.
@@ -378,7 +378,8 @@ case $case_name in
   file-size-limit)
     spread_replies "$transcripts/won_level1.in" >"$work/input"
     status=0
-    { run_game --limit fsize=1024 -- >"$work/transcript" 2>"$work/stderr" || status=$?
+    # bash's ulimit -f counts blocks of 1024 bytes, -s KiB.
+    { (ulimit -f 1 && exec "$game") >"$work/transcript" 2>"$work/stderr" || status=$?
       cat >"$work/unread"; } <"$work/input"
     [ "$status" = 1 ] || fail "the game ended with status $status, not 1"
     game_text write-error "File too large" >"$work/stderr.expected"
@@ -398,7 +399,7 @@ case $case_name in
     ;;
 
   small-stack)
-    run_game --limit stack=65536 -- <"$transcripts/won_level1.in" >"$work/transcript" ||
+    (ulimit -s 64 && exec "$game") <"$transcripts/won_level1.in" >"$work/transcript" ||
       fail "the game ended with status $?"
     expect_transcript "$golden" "in a 64 KiB stack"
     ;;

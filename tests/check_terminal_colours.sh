@@ -2,14 +2,14 @@
 # Plays one game with standard output on a pseudo-terminal and checks that
 # each of its lines is in the game's colours, bright white on green, and
 # gives the terminal its own back, so that none is left there between them.
-#   check_terminal_colours.sh --texts PROGRAM GAME INPUT
+#   check_terminal_colours.sh --texts PROGRAM INPUT GAME
 #     for each environment of a table (NO_COLOR, TERM), the whole output is
 #     INPUT's golden transcript (the .out beside it), either each line of it
 #     as the terminal receives it in colour (terminal_lines: the golden
 #     files of tests/terminal around it) or not one escape byte
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "game input" "$@"
+. "$(dirname "$0")/test_lib.sh"
+start_game_check "input" "$@"
 # The terminal shows each line feed as CR LF.
 sed 's/$/\r/' "${input%.in}.out" >"$work/golden"
 terminal_lines "${input%.in}.out" >"$work/coloured"

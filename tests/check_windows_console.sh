@@ -3,7 +3,7 @@
 # does: under Wine in a pseudo-terminal, the game is the only process on a
 # real console (Wine's conhost), and typed keys reach it through that
 # console's line input.
-#   check_windows_console.sh --launcher CMD --wine --texts PROGRAM CASE GAME TRANSCRIPTS_DIR
+#   check_windows_console.sh --wine --texts PROGRAM CASE TRANSCRIPTS_DIR EMULATOR... GAME
 #   check_windows_console.sh --list
 # PROGRAM, the build's racing-texts, gives the game's texts that no golden
 # transcript holds.
@@ -30,10 +30,10 @@
 #   empty-no-color  NO_COLOR set but empty asks for nothing: green again
 #   help-at-console  --help answers and ends: no colours, no line, no wait
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 # The player's own NO_COLOR would decide the colour cases.
 unset NO_COLOR
-start_game_check "case_name game transcripts" "$@"
+start_game_check "case_name transcripts" "$@"
 
 # The line that keeps the game's own window open, as the game has it.
 pause_line=$(game_text press-enter)
@@ -73,7 +73,7 @@ typed_replies() {  # NAME
 # which is written so too; plain: nothing is ever painted on its background.
 expect_colours() {  # game|plain
   "${driver[@]}" colours "$work/transcript" "$(head -n 1 "$transcripts/won_level1.out")" \
-    "$(terminal_bytes colours)" "$1" || fail "the console's colours are wrong"
+    "$(terminal_bytes game-colours)" "$1" || fail "the console's colours are wrong"
 }
 
 case $case_name in

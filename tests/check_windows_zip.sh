@@ -2,11 +2,12 @@
 # Makes the Windows .zip of a build, or takes one that tools/dist wrote,
 # checks what it holds, and plays one golden transcript with the game
 # unpacked from it.
-#   check_windows_zip.sh BUILD_DIR|ZIP TRANSCRIPTS_DIR LAUNCHER SOURCE_DIR
+#   check_windows_zip.sh BUILD_DIR|ZIP TRANSCRIPTS_DIR SOURCE_DIR EMULATOR...
+# EMULATOR... runs the game: cmake/wine-run.
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/test_lib.sh"
 start_check "$@"
-build=$1 transcripts=$2 launcher=("$3") source=$4
+build=$1 transcripts=$2 source=$3 emulator=("${@:4}")
 
 if [ -f "$build" ]; then
   zip=$build
@@ -35,7 +36,7 @@ for component in "MinGW-w64 runtime" libgcc; do
 done
 game=$top/racing-manager.exe
 # The README names the version that the game itself reports.
-run_game -- --version </dev/null >"$work/version"
+"${emulator[@]}" "$game" --version </dev/null >"$work/version"
 version_line=$(tr -d '\r' <"$work/version")
 for file in README.txt README-en.txt; do
   [ "$(head -n 1 "$top/$file" | tr -d '\r')" = "$version_line" ] ||
@@ -43,13 +44,13 @@ for file in README.txt README-en.txt; do
 done
 # The help's last line names the manual, a text file the zip holds beside
 # the game.
-run_game -- --help </dev/null >"$work/help"
+"${emulator[@]}" "$game" --help </dev/null >"$work/help"
 manual=$(tail -n 1 "$work/help" | grep -o '[^ ]*\.txt' || true)
 [ -n "$manual" ] && [ -f "$top/$manual" ] ||
   fail "the help names no manual that the zip holds beside the game: $(tail -n 1 "$work/help")"
 crlf=1
 expect_licence "$top/LICENSE.txt" "$source/LICENSE"
 
-bash "$tests_dir/run_transcript.sh" --crlf --launcher "${launcher[0]}" "$game" \
-  "$transcripts/won_level1.in" "$transcripts/won_level1.out" ||
+bash "$tests_dir/run_transcript.sh" --crlf "$transcripts/won_level1.in" \
+  "$transcripts/won_level1.out" "${emulator[@]}" "$game" ||
   fail "the zipped game played won_level1 wrongly"

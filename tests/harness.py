@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
-"""The one driver of the built game in the end-to-end tests. Every run of
-the game goes through it: on the caller's own streams, over pipes, over a
-socket, over a pseudo-terminal, over Wine's console in one, and in a
-job-control shell in tmux. It alone decides when the game waits for a
-reply, by the one rule that driver/waiting.py states (WAITING), and it
-reads back the screens a game leaves. Its modes, each in its own module of
-driver/, whose docstring tells its steps; `harness.py MODE --help` its
-options:
+"""The driver of the built game's sessions in the end-to-end tests: a game
+played step by step over pipes, a socket, a pseudo-terminal, Wine's console
+in one, or in a job-control shell in tmux (a plain run of the game is the
+scripts' own, in bash). It alone decides when the game waits for a reply,
+by the one rule that driver/waiting.py states (WAITING), and it reads back
+the screens a game leaves. Its modes, each in its own module of driver/,
+whose docstring tells its steps; `harness.py MODE --help` its options:
 
-  harness.py run [OPTION...] -- COMMAND...                  driver/run.py
   harness.py play [OPTION...] STEP... -- COMMAND...         driver/play.py
   harness.py read-points [OPTION...] INPUT -- COMMAND...    driver/play.py
   harness.py pane SOCKET start LOG -- COMMAND...            driver/pane.py
@@ -17,8 +15,7 @@ options:
   harness.py colours SCREEN TEXT COLOURS game|plain
   harness.py backgrounds [--runs] COLOURS < CAPTURE         driver/screen.py
 
-Ends with status 1 and the reason on a failed step or check, 2 on misuse,
-and `run` with COMMAND's status, or 125 on the driver's own failure.
+Ends with status 1 and the reason on a failed step or check, 2 on misuse.
 """
 
 import argparse
@@ -29,10 +26,10 @@ import sys
 # The driver's modules stay out of the source tree's way: they are small.
 sys.dont_write_bytecode = True
 
-from driver.common import PATIENCE_SECONDS, STARTS  # noqa: E402 (after the line above)
+from driver.common import STARTS  # noqa: E402 (after the line above)
 
 
-def session_options(parser):
+def stream_options(parser):
     """The options of every mode that starts the game in a session."""
     parser.add_argument("--wine", action="store_true",
                         help="the command is a Windows program under Wine: on a pty it gets "
@@ -45,10 +42,6 @@ def session_options(parser):
     parser.add_argument("--ignore", metavar='"SIG..."',
                         help="those signals ignored when it starts, as a shell leaves them "
                         "for a background job")
-
-
-def stream_options(parser):
-    session_options(parser)
     parser.add_argument("--over", choices=("pipes", "pty", "socket", "pty-master-stdin",
                                            "pty-master-stdout"), default="pipes",
                         help="its standard streams: on a pty, the terminal is its "
@@ -86,20 +79,6 @@ def parsers():
                                        epilog="What it does, and its steps: driver/%s.py."
                                        % module)
 
-    run = mode("run", "%(prog)s [OPTION...] -- COMMAND...", "run")
-    session_options(run)
-    run.add_argument("--limit", action="append", default=[], metavar="NAME=N",
-                     help="a resource limit, soft and hard, as ulimit sets it: fsize or "
-                     "stack, in bytes")
-    run.add_argument("--peak", metavar="FILE",
-                     help="the peak resident memory of COMMAND, in KiB, as GNU time measures it")
-    run.add_argument("--reader-gone", action="store_true",
-                     help="standard output a pipe whose reader has already gone")
-    run.add_argument("--why", metavar="FILE",
-                     help="where the driver says why it failed: a COMMAND still running after "
-                     "--patience is killed, and the driver ends with status 125")
-    run.add_argument("--patience", type=float, default=PATIENCE_SECONDS, metavar="SECONDS")
-
     play = mode("play", "%(prog)s [OPTION...] STEP... -- COMMAND...", "play")
     stream_options(play)
     play.add_argument("--output", metavar="FILE", help="every byte the command was sent")
@@ -131,7 +110,7 @@ def parsers():
     backgrounds = mode("backgrounds", "%(prog)s [--runs] COLOURS < CAPTURE", "screen")
     backgrounds.add_argument("colours")
     backgrounds.add_argument("--runs", action="store_true")
-    return {"run": run, "play": play, "read-points": read_points, "pane": pane,
+    return {"play": play, "read-points": read_points, "pane": pane,
             "compare": compare, "colours": colours, "backgrounds": backgrounds}
 
 
@@ -151,7 +130,7 @@ def parse(argv):
     options = parser.parse_intermixed_args(argv[1:])
     options.mode = argv[0]
     options.command = command
-    if options.mode in ("run", "play", "read-points") and not command:
+    if options.mode in ("play", "read-points") and not command:
         parser.error("needs -- COMMAND")
     if options.mode == "pane" and options.steps[:1] == ["start"] and \
             (len(options.steps) != 2 or not command):
@@ -159,29 +138,21 @@ def parse(argv):
     return options
 
 
-def closed_streams():
-    """The standard streams the driver was started without, each held on
-    the null device from now on, so that no file the driver opens takes
-    its place."""
-    closed = []
+def hold_closed_streams():
+    """Holds each standard stream the driver was started without on the
+    null device, so that no file the driver opens takes its place."""
     for fd in (0, 1, 2):
         try:
             os.fstat(fd)
         except OSError:
-            closed.append(fd)
-    for fd in closed:
-        os.dup2(os.open(os.devnull, os.O_RDWR), fd)
-    return closed
+            os.dup2(os.open(os.devnull, os.O_RDWR), fd)
 
 
 def main():
-    closed = closed_streams()
+    hold_closed_streams()
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     options = parse(sys.argv[1:])
     # Only the mode's own module: the driver starts often.
-    if options.mode == "run":
-        from driver.run import run
-        return run(options, options.command, closed)
     if options.mode == "play":
         from driver.play import play
         return play(options, options.command)

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Plays one scripted game through real pipes and compares its whole standard
-# output, byte for byte, with a golden transcript.
-#
-#   run_transcript.sh [--crlf] [--launcher CMD] GAME INPUT EXPECTED
-#
-# --crlf expects every line feed of EXPECTED as CR LF, as a Windows build in
-# text mode writes it; --launcher runs GAME through CMD (an emulator).
+# Plays one golden transcript: GAME, given INPUT as its standard input, must
+# write exactly EXPECTED on standard output, nothing on standard error, and
+# end with status 0. GAME... is the game's command as CTest gives it (a
+# cross build's emulator first); --crlf expects each line feed of EXPECTED
+# as CR LF, as a Windows build in text mode writes it.
+#   run_transcript.sh [--crlf] INPUT EXPECTED GAME...
 set -euo pipefail
-. "$(dirname "$0")/lib.sh"
-start_game_check "game input expected" "$@"
-
-with_line_ends "$expected" "$work/expected"
+repro=$(printf ' %q' "$0" "$@")
+line_end=
+[ "$1" != --crlf ] || { line_end=$'\r'; shift; }
+input=$1 expected=$2
+shift 2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sed "s/\$/$line_end/" "$expected" >"$work/expected"
 status=0
-run_game -- <"$input" >"$work/stdout" 2>"$work/stderr" || status=$?
-failure_context() {
-  echo "exit status $status"
-  [ ! -s "$work/stderr" ] || { echo "standard error:"; cat -A "$work/stderr" | head -20; }
-}
-expect_same "$work/expected" "$work/stdout" "standard output differs from $expected"
-[ "$status" -eq 0 ] || fail "exit status $status, expected 0"
-[ ! -s "$work/stderr" ] || fail "standard error is not empty"
+"$@" <"$input" >"$work/stdout" 2>"$work/stderr" || status=$?
+faults=
+[ "$status" = 0 ] || faults+=", exit status $status"
+[ ! -s "$work/stderr" ] || faults+=", standard error: $(head -c 300 "$work/stderr" | cat -A)"
+if ! cmp -s "$work/expected" "$work/stdout"; then
+  diff -u <(cat -A "$work/expected") <(cat -A "$work/stdout") | tail -n +3 | head -60 || true
+  faults+=", standard output not $(basename "$expected") (above: - expected, + actual)"
+fi
+[ -n "$faults" ] || exit 0
+echo "FAIL: $(basename "$input"): ${faults#, }"
+echo "repro: bash$repro"
+exit 1

@@ -19,8 +19,7 @@ ROWS = 25
 COLUMNS = 80
 
 
-def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=None,
-                group=False):
+def child_setup(ignored=(), new_session=False, terminal=None, group=False):
     """A function for the child between fork and exec: in a session of its
     own (NEW_SESSION), TERMINAL its controlling one, or in a process group of
     its own (GROUP), as a shell's job."""
@@ -33,13 +32,9 @@ def child_setup(ignored=(), limits=(), closed=(), new_session=False, terminal=No
             fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
         # A SIGQUIT must not leave a core file behind.
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-        for name, value in limits:
-            resource.setrlimit(getattr(resource, "RLIMIT_" + name.upper()), (value, value))
         for name in ignored:
             signal.signal(getattr(signal, name if name.startswith("SIG") else "SIG" + name),
                           signal.SIG_IGN)
-        for fd in closed:
-            os.close(fd)
     return setup
 
 
@@ -53,17 +48,10 @@ def environment(options):
     return env
 
 
-def shell_status(status):
-    """A wait status as a shell gives it: N, or 128 and the signal."""
-    code = os.waitstatus_to_exitcode(status)
-    return 128 - code if code < 0 else code
-
-
 def ending(status):
     if status < 0:
         return "signal " + signal.Signals(-status).name[3:]
     return "exit %d" % status
-
 
 
 def spin(microseconds):

@@ -1,28 +1,28 @@
 # What the test scripts share; sourced, never run.
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# The one driver of the built game: every run of it goes through it. It
-# starts hundreds of times a suite: Debian's python3, which tools/packages
-# installs, not the PATH's first (a wrapper such as pyenv's shim takes ten
-# times as long to start); -S, since it needs the standard library alone.
+# The driver of the game's sessions, where a script plays it step by step
+# (on a pty, a socket, Wine's console, in tmux) or asks where it waits; a
+# plain run of the game is bash's own. It starts hundreds of times a suite:
+# Debian's python3, which tools/packages installs, not the PATH's first (a
+# wrapper such as pyenv's shim takes ten times as long to start); -S, since
+# it needs the standard library alone.
 driver=(/usr/bin/python3 -S "$tests_dir/harness.py")
 
 # Takes the options every script that runs the game accepts, before its
 # other arguments: --crlf (the game writes CR LF, as a Windows build in text
-# mode does), --launcher CMD (run the game through CMD, an emulator), --wine
-# (CMD is Wine) and --texts PROGRAM (the build's racing-texts, which prints
-# the game's own texts and colour sequences by name). Sets `crlf`,
-# `launcher`, `wine_option` and `texts`, and leaves the rest in `arguments`.
+# mode does), --wine (the game is a Windows program under Wine) and --texts
+# PROGRAM (the build's racing-texts, which prints the game's own texts and
+# colour sequences by name). Sets `crlf`, `wine_option` and `texts`, and
+# leaves the rest in `arguments`.
 #   parse_game_options "$@"
 parse_game_options() {
   crlf=0
-  launcher=()
   wine_option=
   texts=
   while [ $# -gt 0 ]; do
     case $1 in
       --crlf) crlf=1; shift ;;
-      --launcher) read -r -a launcher <<<"$2"; shift 2 ;;
       --wine) wine_option=--wine; shift ;;
       --texts) texts=$2; shift 2 ;;
       --*) echo "$(basename "$0"): unknown option $1" >&2; exit 2 ;;
@@ -34,8 +34,11 @@ parse_game_options() {
 
 # The start of a script that runs the game. With --list, a multi-case
 # script's cases; else its options (parse_game_options), then an argument
-# for each NAME, set as a variable of that name (the rest left in
-# `arguments`), then start_check.
+# for each NAME, set as a variable of that name, then the game's command as
+# CTest gives it, the last arguments: `emulator`, the words that run a
+# program of another machine (qemu-user and its options, cmake/wine-run;
+# none for this machine's), and `game`, the game itself; then start_check.
+# The game runs as "${emulator[@]}" "$game" ARG...
 #   start_game_check "NAME..." "$@"
 start_game_check() {
   local names name
@@ -44,11 +47,17 @@ start_game_check() {
   [ "${1:-}" != --list ] || { list_cases "$0"; exit 0; }
   parse_game_options "$@"
   [ ${#arguments[@]} -ge ${#names[@]} ] ||
-    { echo "usage: $(basename "$0") [OPTION...] ${names[*]^^}" >&2; exit 2; }
+    { echo "usage: $(basename "$0") [OPTION...] ${names[*]^^} [EMULATOR...] GAME" >&2; exit 2; }
   for name in "${names[@]}"; do
     printf -v "$name" '%s' "${arguments[0]}"
     arguments=("${arguments[@]:1}")
   done
+  game=
+  emulator=()
+  if [ ${#arguments[@]} -gt 0 ]; then
+    game=${arguments[-1]}
+    emulator=("${arguments[@]:0:${#arguments[@]}-1}")
+  fi
   start_check "$@"
 }
 
@@ -113,25 +122,7 @@ list_cases() {
   sed -nE "s/$pattern\$/\\1/p" "$1" | tr -d ' ' | tr '|' '\n'
 }
 
-# Runs the game, the launcher's and `game`'s, with ARGs on the caller's own
-# standard streams (a closed one stays closed), through the driver's `run`
-# and its OPTIONs (--limit NAME=BYTES, --peak FILE, --ignore "SIG..."), and
-# returns its status: N, or 128 and the signal that ended it. A game that
-# hangs is killed after the driver's patience, and the check fails. The
-# command `wrapper`, where a case sets one, runs the whole, as valgrind does.
-#   run_game [OPTION...] -- [ARG...]
-wrapper=()
-run_game() {
-  local options=() status=0
-  while [ "$1" != -- ]; do options+=("$1"); shift; done
-  shift
-  "${driver[@]}" run --why "$work/driver.why" "${options[@]}" -- \
-    "${wrapper[@]}" "${launcher[@]}" "$game" "$@" || status=$?
-  [ "$status" -ne 125 ] || fail "$(cat "$work/driver.why")"
-  return "$status"
-}
-
-# Plays COMMAND, through the launcher, in a session of the driver's: its
+# Plays COMMAND, through the emulator, in a session of the driver's: its
 # `play` OPTIONs and STEPs. Every byte written is left in $work/transcript,
 # and how it ended ("exit N", "signal NAME"), or the step that failed, in
 # `ended`; the status says whether every step went as it says.
@@ -141,7 +132,7 @@ play_session() {
   while [ "$1" != -- ]; do session+=("$1"); shift; done
   shift
   ended=$("${driver[@]}" play ${wine_option:+"$wine_option"} --output "$work/transcript" \
-    "${session[@]}" -- "${launcher[@]}" "$@")
+    "${session[@]}" -- "${emulator[@]}" "$@")
 }
 
 # The same, where a step that fails fails the check.
@@ -154,11 +145,11 @@ play_game() {
 # written before each wait, one a line.
 #   read_points INPUT
 read_points() {
-  "${driver[@]}" read-points ${wine_option:+"$wine_option"} "$1" -- "${launcher[@]}" "$game" ||
+  "${driver[@]}" read-points ${wine_option:+"$wine_option"} "$1" -- "${emulator[@]}" "$game" ||
     fail "the driver could not find where the game reads $1"
 }
 
-# What a terminal receives from the game for NAME (colours, erase, reset),
+# What a terminal receives from the game for NAME (game-colours, erase, reset),
 # as a golden file of tests/terminal holds it, written by hand.
 #   terminal_bytes NAME
 terminal_bytes() {
@@ -173,16 +164,16 @@ terminal_bytes() {
 terminal_lines() {
   local cr=$'\r' start end
   [ "$1" != --lf ] || { cr=; shift; }
-  start=$(terminal_bytes colours; terminal_bytes erase) end=$(terminal_bytes reset)
+  start=$(terminal_bytes game-colours; terminal_bytes erase) end=$(terminal_bytes reset)
   sed "s/^/$start/; s/\$/$end$cr/" "$1"
 }
 
-# The game's own text NAME, as racing-texts prints it
-# from the game's constants, through the launcher.
+# The game's own text NAME, as racing-texts prints it from the game's
+# constants, through the emulator.
 #   game_text NAME [ARG...]
 game_text() {
   [ -n "$texts" ] || fail "no --texts PROGRAM to print the game's '$1'"
-  "${launcher[@]}" "$texts" "$@" || fail "racing-texts could not print '$*'"
+  "${emulator[@]}" "$texts" "$@" || fail "racing-texts could not print '$*'"
 }
 
 # Fails, showing the difference (cat -A; - expected, + actual), unless the

@@ -1,7 +1,7 @@
 // What the tests of the races and the championship share: the lines that
 // carry a number, as the player sees them, and each upgrade's purchase line.
-#ifndef RACING_CAREER_TESTING_H_
-#define RACING_CAREER_TESTING_H_
+#ifndef RACING_CAREER_EXPECTED_LINES_H_
+#define RACING_CAREER_EXPECTED_LINES_H_
 
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@
 #include "career/championship.h"
 #include "career/races.h"
 #include "career/rules.h"
-#include "console/testing.h"
+#include "console/memory_console.h"
 
 namespace career::testing {
 
@@ -47,4 +47,4 @@ inline std::string score_line(std::int32_t score) {
 
 }  // namespace career::testing
 
-#endif  // RACING_CAREER_TESTING_H_
+#endif  // RACING_CAREER_EXPECTED_LINES_H_

@@ -1,4 +1,4 @@
-# What bench/run and bench/web share; sourced from the source's top, never
+# What bench/game and bench/web share; sourced from the source's top, never
 # run. Every target comes from bench/targets, so that a message, a verdict
 # and the README's table cannot say different things.
 
@@ -76,7 +76,7 @@ verdict() {
   echo "${text#target }"
 }
 
-# The table of BENCH's targets, as bench/README.md shows it.
+# The table of BENCH's targets, as doc/BENCHMARKS.md shows it.
 #   print_targets BENCH
 print_targets() {
   local name text

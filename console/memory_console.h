@@ -1,7 +1,7 @@
 // What tests, fuzzers and benchmarks put in place of the process's streams:
 // input and output in memory, and a console over them.
-#ifndef RACING_CONSOLE_TESTING_H_
-#define RACING_CONSOLE_TESTING_H_
+#ifndef RACING_CONSOLE_MEMORY_CONSOLE_H_
+#define RACING_CONSOLE_MEMORY_CONSOLE_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -100,4 +100,4 @@ inline std::string lines(std::initializer_list<std::string_view> texts) {
 
 }  // namespace console
 
-#endif  // RACING_CONSOLE_TESTING_H_
+#endif  // RACING_CONSOLE_MEMORY_CONSOLE_H_

@@ -7,8 +7,7 @@ endif()
 
 add_test(NAME colours.set_and_reset
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_terminal_colours.sh
-                 ${texts_option} $<TARGET_FILE:racing-manager>
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts/won_level1.in)
+                 ${texts_option} ${transcripts}/won_level1.in ${game_command})
 
 # Every case in bash; in dash and zsh, where installed, the cases where
 # the shell's own ways matter (the script's list for each). One test a case
@@ -22,8 +21,7 @@ foreach(shell_case IN LISTS job_control_cases)
   list(GET shell_and_case 1 case_name)
   add_test(NAME job_control.${shell_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_job_control.sh
-                   ${texts_option} ${shell} $<TARGET_FILE:racing-manager>
-                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts ${case_name})
+                   ${texts_option} ${shell} ${case_name} ${transcripts} ${game_command})
   set_tests_properties(job_control.${shell_case} PROPERTIES TIMEOUT 900
                        SKIP_RETURN_CODE 77)
 endforeach()
@@ -39,8 +37,7 @@ endif()
 foreach(condition IN LISTS stream_conditions)
   add_test(NAME streams.${condition}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_stream_conditions.sh
-                   ${texts_option} ${condition} $<TARGET_FILE:racing-manager>
-                   ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+                   ${texts_option} ${condition} ${transcripts} ${game_command})
   # A case whose prerequisite is missing here (pid-1: root and PID
   # namespaces) says SKIP and what it needs.
   set_tests_properties(streams.${condition} PROPERTIES TIMEOUT 300

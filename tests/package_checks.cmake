@@ -17,18 +17,18 @@ endforeach()
 add_test(NAME package.tarball
          COMMAND bash -c "exec bash \"$0\" tarball \"$1\"/packages/*.tar.gz \"$2\" \"$3\""
                  ${package_script} ${tarball_build} ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+                 ${transcripts})
 add_test(NAME package.deb
          COMMAND bash -c "exec bash \"$0\" deb \"$1\"/packages/*.deb \"$2\" \"$3\" \"$1\""
                  ${package_script} ${deb_build} ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_SOURCE_DIR}/transcripts)
+                 ${transcripts})
 add_test(NAME lintian.deb
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_lintian.sh
                  ${deb_build}/packages)
 # The .deb's game: Debian's hardening, and what Debian 12's flags lack.
 add_test(NAME package.deb_hardened
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_hardening.sh ${deb_build} readelf nm)
-set_tests_properties(package.tarball PROPERTIES FIXTURES_REQUIRED tarball)
+set_tests_properties(package.tarball PROPERTIES FIXTURES_REQUIRED tarball TIMEOUT 300)
 set_tests_properties(package.deb lintian.deb package.deb_hardened
-                     PROPERTIES FIXTURES_REQUIRED deb)
+                     PROPERTIES FIXTURES_REQUIRED deb TIMEOUT 300)
 set_tests_properties(lintian.deb PROPERTIES SKIP_RETURN_CODE 77)
