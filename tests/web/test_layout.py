@@ -22,7 +22,7 @@ class LayoutTest(PageTestCase):
 
     def test_green_with_white_text(self):
         # The colours the page names, which web.colours checks against
-        # tools/icon's, are the ones it paints.
+        # art/colours, are the ones it paints.
         self.open_page()
         self.first_prompt()
         self.run_js("document.getElementById('reply').blur()")
