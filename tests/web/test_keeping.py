@@ -341,12 +341,17 @@ IDBObjectStore.prototype.put = function (...rest) {
 '''
 
 
-# Counts the times a text that holds %s comes into the page.
+# Counts the times a text that holds %s comes into what the page shows. The
+# page's script holds it too, and the observer may see the parser put the
+# script in, or not, as the parser's pace and the first callback fall.
 HEARD_SPY = '''
 window.heard = 0;
 new MutationObserver((records) => {
   for (const record of records) {
-    for (const node of record.addedNodes) if (node.textContent.includes(%s)) window.heard += 1;
+    for (const node of record.addedNodes) {
+      const script = node.nodeName === 'SCRIPT' || node.parentNode?.nodeName === 'SCRIPT';
+      if (!script && node.textContent.includes(%s)) window.heard += 1;
+    }
   }
 }).observe(document, {subtree: true, childList: true});
 '''
