@@ -71,19 +71,16 @@ const keeping = (() => {
       chunks.delete(range(game));
     }).then(() => news?.postMessage(game), () => {});
 
-  // Written in turn; a store that refuses, is full or is blocked has the
-  // page say so once and forget what it kept of the game, so that no page
+  // WORK written in turn, then DONE; a store that refuses, is full or is
+  // blocked has the page say so once and forget what it kept of the game, so that no page
   // takes up a part of it.
-  function store(work, told, done = () => {}) {
+  function store(work, done) {
     const game = kept.game;
     if (!kept.ok) return;
-    stores('readwrite', work).then(() => {
-      if (told) news?.postMessage(game);
-      done();
-    }, () => {
-      if (kept.game !== game) return forget(game);
-      Object.assign(kept, {ok: false, pending: []});
+    stores('readwrite', work).then(done, () => {
       forget(game);
+      if (kept.game !== game) return;
+      Object.assign(kept, {ok: false, pending: []});
       entry();
       unkept.textContent ||= kNoStorage;
     });
@@ -110,9 +107,10 @@ const keeping = (() => {
   function putChunk(index, chunk) {
     const pending = [index, chunk];
     const key = [kept.game, index];
-    if (kept.ok) kept.pending.push(pending);
+    if (!kept.ok) return;
+    kept.pending.push(pending);
     entry();
-    store((heads, chunks) => void chunks.put(chunk, key), false, () => {
+    store((heads, chunks) => void chunks.put(chunk, key), () => {
       kept.pending = kept.pending.filter((chunk) => chunk !== pending);
     });
   }
@@ -122,7 +120,6 @@ const keeping = (() => {
     if (kept.unsaved === '') return;
     putChunk(kept.chunks++, kept.unsaved);
     kept.unsaved = '';
-    if (kept.chunks === 1) keepNow();
   }
 
   // The replies taken and where the game stands: at each wait for the
@@ -132,12 +129,14 @@ const keeping = (() => {
     if (kept.chunks === 0) return;
     const head = {at: Date.now(), where: where(), over: play.game.over};
     const number = kept.game;
-    store((heads) => void heads.put(head, number), true);
+    store((heads) => void heads.put(head, number), () => news?.postMessage(number));
   }
 
   function keep(reply) {
     kept.unsaved += text.encode(reply);
-    if (!kept.due) text.soon(() => kept.due && saveChunk());
+    // The first chunk comes with where the game stands, which makes it one
+    // to offer.
+    if (!kept.due) text.soon(() => kept.due && (kept.chunks === 0 ? keepNow() : saveChunk()));
     kept.due = true;
   }
 
