@@ -66,7 +66,7 @@ const view = (() => {
     grownLine = null;
     // A player scrolled up keeps their place: the rows in view stay put as
     // rows leave the top, and where every row goes, as far from the end.
-    const fromEnd = following ? 0 : document.documentElement.scrollHeight - scrollY;
+    let fromEnd = 0;
     let anchor = null;
     let anchorTop = 0;
     let replaced = false;
@@ -75,6 +75,8 @@ const view = (() => {
       // Lines never drawn are dropped, and with them those before them.
       if (fresh.length > kLogLines) {
         newest = fresh.slice(-kLogLines);
+        // Read here alone, as it makes the browser lay the page out.
+        if (!following) fromEnd = document.documentElement.scrollHeight - scrollY;
         log.replaceChildren();
         rows = 0;
         replaced = true;
