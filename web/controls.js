@@ -168,7 +168,7 @@ const controls = (() => {
     },
     // A reply sent: the tab's game is under way, and offers no other.
     playing: () => {
-      offers.hidden = true;
+      if (!offers.hidden) offers.hidden = true;
     },
     ended: (score) => {
       shareButton.hidden = score === undefined;

@@ -171,6 +171,8 @@ const play = (() => {
       keeping.renewed();
       startGame([]);
     },
-    untouched: () => game.read.length === 0 && game.replies.items.length === 0,
+    // False before the first game: a tab that may yet take its own back
+    // offers no other.
+    untouched: () => game !== null && game.read.length === 0 && game.replies.items.length === 0,
   };
 })();
