@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, 'tests', 'web'))
-from chromium import start_chromium  # noqa: E402
+from chromium import CLEAR_STORES, start_chromium  # noqa: E402
 from web_long import OPENING, PASTE, REFUSAL, REPLIES, REPLY  # noqa: E402
 
 LINES = 20000
@@ -26,7 +26,7 @@ def main():
     driver = start_chromium((1280, 800))
     driver.set_script_timeout(600)
     driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                           {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");'})
+                           {'source': CLEAR_STORES})
     times = {page: [] for page in pages}
     try:
         for _ in range(runs):
@@ -34,7 +34,7 @@ def main():
                 driver.get('about:blank')
                 driver.get('file://' + os.path.abspath(page))
                 driver.execute_async_script(PASTE, math.ceil((LINES - OPENING) / REFUSAL))
-                times[page] += [driver.execute_async_script(REPLY) for _ in range(REPLIES)]
+                times[page] += [driver.execute_async_script(REPLY)[0] for _ in range(REPLIES)]
     finally:
         driver.quit()
     a, b = (statistics.median(times[page]) for page in pages)
