@@ -14,7 +14,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, 'tests', 'web'))
-from chromium import start_chromium  # noqa: E402
+from chromium import CLEAR_STORES, start_chromium  # noqa: E402
 
 INPUTS = {
     'paste': '2\n3\n1\n4\n5\n1\n' + '5\n' * 51200,
@@ -41,7 +41,7 @@ def main():
     runs, page = int(sys.argv[1]), sys.argv[2]
     driver = start_chromium((1280, 800))
     times = {name: [] for name in INPUTS}
-    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");'})
+    driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': CLEAR_STORES})
     try:
         for _ in range(runs):
             for name, text in INPUTS.items():

@@ -25,7 +25,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, 'tests', 'web'))
-from chromium import start_chromium  # noqa: E402
+from chromium import CLEAR_STORES, start_chromium  # noqa: E402
 
 PASTES = (1000, 16000, 51200)
 SLOWER = 4
@@ -98,7 +98,7 @@ def main():
     driver = start_chromium((1280, 800))
     driver.set_script_timeout(600)
     driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
-                           {'source': 'sessionStorage.clear(); localStorage.clear(); indexedDB.deleteDatabase("racing-manager.");' + STORE_SPY})
+                           {'source': CLEAR_STORES + STORE_SPY})
 
     def fresh_page():
         # From another page, so that it is no reload of the last game.

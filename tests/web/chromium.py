@@ -11,6 +11,16 @@ from selenium.webdriver.chrome.service import Service
 
 BINARY = '/usr/bin/chromium'
 
+# What the page keeps of its games, gone: the browser's stores of the
+# origin, for the page that starts now.
+CLEAR_STORES = '''
+try {
+  sessionStorage.clear();
+  localStorage.clear();
+  indexedDB.deleteDatabase('racing-manager.');
+} catch {}
+'''
+
 
 def arguments():
     """Chromium's flags: nothing of its own that would reach for the

@@ -191,16 +191,6 @@ release();
 '''
 
 
-# What the page keeps of its games, gone: the browser's stores of the
-# origin, for the page that starts now.
-CLEAR_STORES = '''
-try {
-  sessionStorage.clear();
-  localStorage.clear();
-  indexedDB.deleteDatabase('racing-manager.');
-} catch {}
-'''
-
 
 class PageTestCase(unittest.TestCase):
     """One Chromium per class; each test opens the page afresh."""
@@ -232,7 +222,7 @@ class PageTestCase(unittest.TestCase):
         and the games the browser keeps beyond the tab. With HOLD_READS each
         of the game's reads waits for the test. From disk, or from URL."""
         scripts = [self.cdp('Page.addScriptToEvaluateOnNewDocument',
-                            source=CLEAR_STORES)]
+                            source=chromium.CLEAR_STORES)]
         if hold_reads:
             scripts.append(self.cdp('Page.addScriptToEvaluateOnNewDocument', source=HOLD_READS))
         try:
