@@ -47,12 +47,6 @@ target_words() {
   echo "$words $target_value${target_unit:+ $target_unit}"
 }
 
-# NAME's target in words.
-#   target_text NAME
-target_text() {
-  read_target "$1" && target_words
-}
-
 # FIGURE judged by NAME's target: "target at most 1.1 x: met" (or MISSED).
 #   judge NAME FIGURE
 judge() {
