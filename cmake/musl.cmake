@@ -20,14 +20,14 @@ else()
   set(CMAKE_CXX_COMPILER ${racing_triple}-g++)
 endif()
 
-# Debian's multiarch name of musl for the architecture, as dpkg names it:
-# i386-linux-musl, arm-linux-musleabihf.
-execute_process(COMMAND dpkg-architecture -amusl-linux-${RACING_DEB_ARCH}
-                        -qDEB_HOST_MULTIARCH
-                OUTPUT_VARIABLE racing_musl_target
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-                COMMAND_ERROR_IS_FATAL ANY)
 if(RACING_MACHINE_LIBC STREQUAL "musl")
+  # Debian's multiarch name of musl for the architecture, as dpkg names it:
+  # i386-linux-musl, arm-linux-musleabihf.
+  execute_process(COMMAND dpkg-architecture -amusl-linux-${RACING_DEB_ARCH}
+                          -qDEB_HOST_MULTIARCH
+                  OUTPUT_VARIABLE racing_musl_target
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                  COMMAND_ERROR_IS_FATAL ANY)
   set(racing_musl_lib /usr/lib/${racing_musl_target})
   set(racing_musl_include /usr/include/${racing_musl_target})
   if(NOT EXISTS ${racing_musl_lib}/libc.a)
